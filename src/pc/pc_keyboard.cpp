@@ -1,0 +1,2 @@
+// The PC keyboard bodies of wenx-pc.
+#include "terminal/console.h"

@@ -1,0 +1,2 @@
+// The PC video and screen bodies of wenx-pc.
+#include "terminal/console.h"

@@ -1,0 +1,51 @@
+// Time of day, calendar and PC timer ticks, all read from one clock.
+//
+// The clock is the system's (clock_gettime, localtime_r) unless a test has set
+// it.  A test may set it in two ways:
+//   - in-process (unit tests): set_virtual_clock() freezes it at an instant;
+//     advance_virtual_clock() moves it; a wait with a timeout on a virtual clock
+//     returns at once with the clock moved to the end of the wait (see
+//     terminal.h);
+//   - from outside (end-to-end tests): the environment variable
+//     WENX_TEST_CLOCK="YYYY-MM-DD hh:mm:ss" makes the clock start at that
+//     local time when the program starts and run at the real rate from there,
+//     so a test that starts at a whole minute sees no minute change for sixty
+//     seconds.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+struct TimeOfDay {
+    int hour = 0;        // 0..23
+    int minute = 0;      // 0..59
+    int second = 0;      // 0..59
+    int hundredths = 0;  // 0..99
+};
+
+// DOS get-time (interrupt 21h, function 2Ch).
+TimeOfDay dos_get_time();
+// Calendar time, seconds since the epoch, as time() gives it.
+std::time_t calendar_now();
+// The local broken-down time of a calendar time.
+std::tm local_time(std::time_t t);
+// Milliseconds on a monotonic scale of the same clock (for timeouts).
+std::int64_t clock_ms();
+
+// BIOS timer ticks since midnight (interrupt 1Ah, function 00h): about 18.2 a
+// second, 1573040 in a day.  midnight_passed is set when midnight has passed
+// since the previous call (the BIOS's day-rollover flag, cleared by reading).
+std::uint32_t bios_ticks(bool* midnight_passed);
+// Milliseconds from now until the given tick count is reached (0 when it has
+// been reached already).
+std::int64_t ms_until_ticks(std::uint32_t ticks);
+
+// Test control of the clock.
+void set_virtual_clock(std::time_t seconds, int milliseconds = 0);
+void advance_virtual_clock(std::int64_t milliseconds);
+bool clock_is_virtual();
+void use_real_clock();
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// The console and screen operations.
+//
+// The three programs differ only in how they reach the keyboard and the
+// screen.  Everything above this layer (redisplay, the key reader, start-up
+// and exit, the stream layer) calls these operations by name, and each program
+// links its own bodies: nothing is switched at run time.
+//
+//   bodies                           wenx-fw               wenx-dos              wenx-pc
+//   key read, key-ready test         terminal/firmware_    console-dos/          pc/pc_keyboard*
+//                                    console.cpp
+//   idle routine                     terminal/console_idle.cpp (shared)          pc/pc_keyboard*
+//   console_write                    firmware_console.cpp  console-dos/          pc/
+//   screen set-up and output         terminal/ (termcap)   terminal/ (termcap)   pc/
+//   make_screen, screen_goto         terminal/shared_screen_image.cpp (all three)
+//
+// Unit tests link a scripted console instead (keys from a queue, the virtual
+// clock, output recorded).
+//
+// Rows and columns count from 0; the screen is terminal_lines rows of
+// terminal_columns columns, the last row (window_rows) being the message line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wenx {
+
+// On return terminal_columns, terminal_lines, standout_glitch and can_scroll
+// are set; a terminal that cannot be used ends the process with exit status 1
+// before anything else is shown.
+void terminal_setup();
+// Called once after terminal_setup, before the first cursor move.
+void compute_motion_costs();
+// Allocates the screen descriptions and the character image.
+void make_screen();
+// Takes the screen over (start-up, and after a shell escape).
+void terminal_start();
+// Gives the screen back with the cursor at the start of the message row and
+// that row blank.
+void terminal_stop(const char* message);
+
+// Blocks until a key is typed and returns it, 0 to 255; never an end-of-input
+// value.  Runs console_idle while no key is waiting.
+int console_read_key();
+// 1 when a key is waiting, else 0; always 0 while idle_redisplay_active is
+// set; never consumes a key.
+int console_key_ready();
+// May redraw the screen (the mode-line clock); returns quickly when there is
+// nothing to do.
+void console_idle();
+// Blocks until a key is waiting or timeout_ms has passed, without reading it;
+// true when a key is waiting.  The timed waits (sit_for) sleep here.
+bool console_wait_key(std::int64_t timeout_ms);
+// The writer the stream layer uses for a full buffer: returns the number of
+// bytes written (the firmware console reports 0 for handle 1).
+int console_write(int handle, const void* data, std::size_t n);
+// Sends a termcap capability string with the number of lines it affects
+// (tputs); the padded bytes go into the terminal stream.  Nothing for null.
+void console_put_padded(const char* capability, int lines);
+
+// Set while console_idle runs redisplay: console_key_ready answers 0 then.
+extern int idle_redisplay_active;
+
+}  // namespace wenx
+
+namespace wenx {
+
+// The wait of the termcap programs' key-read loop: blocks until a key is
+// waiting or the minute of the time of day changes (when the idle routine has
+// work again).  Shared by wenx-fw and wenx-dos.
+void console_wait_idle();
+
+}  // namespace wenx

@@ -1,0 +1,2 @@
+// The screen descriptions and the character image, shared by all three programs.
+#include "terminal/console.h"
