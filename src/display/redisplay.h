@@ -12,3 +12,15 @@ void redisplay();
 extern int mode_line_dirty;
 
 }  // namespace wenx
+
+namespace wenx {
+
+// Set from the pending-key test by the waits and redisplay; cleared whenever a
+// key is read from the console.
+extern int typeahead_seen;
+
+// Draws message_buffer on the message row now.  Does nothing at all while
+// input is pending; with give_way 1 it gives way to typeahead.
+void update_message_line(int give_way);
+
+}  // namespace wenx

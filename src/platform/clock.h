@@ -42,10 +42,19 @@ std::uint32_t bios_ticks(bool* midnight_passed);
 // been reached already).
 std::int64_t ms_until_ticks(std::uint32_t ticks);
 
-// Test control of the clock.
+// Test control of the clock.  Setting or leaving a virtual clock forgets the
+// previous tick reading, so the first bios_ticks after it reports no midnight.
 void set_virtual_clock(std::time_t seconds, int milliseconds = 0);
 void advance_virtual_clock(std::int64_t milliseconds);
 bool clock_is_virtual();
 void use_real_clock();
+
+// Starts the clock as WENX_TEST_CLOCK says (a clock running at the real rate
+// from that instant), or as the system's clock when it is unset or not a valid
+// "YYYY-MM-DD hh:mm:ss" local time.  platform_init calls it.
+void clock_start();
+// Reads a "YYYY-MM-DD hh:mm:ss" local time.  False for anything else (wrong
+// shape, a field out of range, a date that does not exist).
+bool parse_clock_setting(const char* text, std::time_t* out);
 
 }  // namespace platform

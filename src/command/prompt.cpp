@@ -1,0 +1,15 @@
+// Questions on the message line.
+#include "command/prompt.h"
+
+#include "store/errors.h"
+
+namespace wenx {
+
+const char* ask_v(const char* default_answer, const char*, FormatArgs) {
+    // Until questions can be answered on the message line every question is
+    // answered with its default.
+    if (!default_answer) complain("[No default]");
+    return default_answer;
+}
+
+}  // namespace wenx

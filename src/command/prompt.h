@@ -1,0 +1,18 @@
+// Questions on the message line.
+#pragma once
+
+#include "display/format.h"
+
+namespace wenx {
+
+// Asks a question on the message line: the prompt is fmt formatted with its
+// arguments (at most 127 characters); an empty answer gives default_answer, or
+// the complaint "[No default]" when that is null.  The answer stays valid until
+// the next question.
+const char* ask_v(const char* default_answer, const char* fmt, FormatArgs args);
+template <class... A>
+const char* ask(const char* default_answer, const char* fmt, const A&... a) {
+    return ask_v(default_answer, fmt, format_args(a...));
+}
+
+}  // namespace wenx

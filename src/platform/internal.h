@@ -1,0 +1,45 @@
+// What the files of the platform layer share among themselves and show to no
+// one else: the handle table, the write loop, the terminal's input buffer and
+// mode switches around a child.  Nothing outside src/platform includes this.
+#pragma once
+
+#include <cstddef>
+
+namespace platform::internal {
+
+// Records a failure: sets both last_error() and errno.  Returns -1 so that a
+// caller can `return fail(EBADF);`.
+int fail(int error);
+
+// The descriptor behind a handle, or -1 (EBADF recorded) for a handle that is
+// not open.  Handles 0..2 go through the standard-handle table.
+int handle_fd(int handle);
+// The descriptor a child gets as its descriptor `slot` (0..2): the table's
+// entry, -1 when the standard handle is closed.
+int standard_fd(int slot);
+
+// Writes all of data to fd, retrying on EINTR and partial writes and waiting
+// in poll when the descriptor is non-blocking.  Returns the number of bytes
+// written; when that is short of n, *error holds the errno that stopped it.
+// Never raises SIGPIPE by itself (the editor ignores it; see terminal.cpp).
+std::size_t write_loop(int fd, const void* data, std::size_t n, int* error);
+
+// True when fd is a terminal and the same device as the editor's terminal
+// input (descriptor 0) or output (descriptor 1).
+bool is_terminal_input(int fd);
+bool is_terminal_output(int fd);
+
+// The console's binary mode is the terminal's raw mode (terminal.cpp).
+void terminal_set_raw(bool raw);
+
+// Bytes already read from the terminal and not yet handed out: the consoles,
+// terminal_read_line and dos_read on the terminal all take from them first,
+// so no typed byte is lost or reordered between them.
+std::size_t terminal_take_buffered(void* out, std::size_t n);
+
+// Around a child: cooked settings (when raw) and pending console output
+// flushed before; raw settings back and the foreground group taken back after.
+bool terminal_suspend_for_child();
+void terminal_resume_after_child(bool was_raw);
+
+}  // namespace platform::internal

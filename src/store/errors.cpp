@@ -1,0 +1,53 @@
+// The error entry points.  They format into the message line directly (also
+// while an init file is read: the init-file reader takes the text from there)
+// and unwind to the innermost catcher.
+#include "store/errors.h"
+
+#include "command/prompt.h"
+#include "display/message.h"
+
+namespace wenx {
+
+namespace {
+
+[[noreturn]] void unwind_with(int code, const char* fmt, FormatArgs args) {
+    if (fmt) {
+        format_to_buffer(message_buffer, message_buffer_size, fmt, args);
+        message_dirty = 1;
+    }
+    request_bell();
+    throw Unwind{code};
+}
+
+}  // namespace
+
+void error_v(const char* fmt, FormatArgs args) { unwind_with(unwind_error, fmt, args); }
+
+void complain_v(const char* fmt, FormatArgs args) { unwind_with(unwind_complaint, fmt, args); }
+
+void confirm_v(const char* fmt, FormatArgs args) {
+    format_to_buffer(message_buffer, message_buffer_size, fmt, args);
+    // The question is shown as formatted: a '%' in it is not read again.
+    const char* answer = ask(nullptr, "%s", message_buffer);
+    if (answer[0] == 'Y' || answer[0] == 'y') return;
+    throw Unwind{unwind_complaint};
+}
+
+void exit_wenx_unwind() { throw Unwind{unwind_leave}; }
+
+void out_of_memory() { error("[Out of memory] "); }
+
+int unwind_code_of(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Unwind& u) {
+        return u.code;
+    } catch (const std::bad_alloc&) {
+        format_to_buffer(message_buffer, message_buffer_size, "[Out of memory] ", {});
+        message_dirty = 1;
+        request_bell();
+        return unwind_error;
+    }
+}
+
+}  // namespace wenx

@@ -1,0 +1,205 @@
+// Core utilities.  checked_alloc is the one road from the editor to the
+// system's memory: when the system refuses, the line pool gives back its wholly
+// free chunks and the request is made once more.
+#include "store/util.h"
+
+#include <cstring>
+
+#include "command/key_reader.h"
+#include "display/format.h"
+#include "display/redisplay.h"
+#include "edit/char_class.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "store/build.h"
+#include "store/errors.h"
+#include "store/line_pool.h"
+#include "terminal/console.h"
+
+namespace wenx {
+
+void* checked_alloc(std::size_t size) {
+    if (size == 0) size = 1;
+    void* block = platform::dos_alloc(size);
+    if (block) return block;
+    release_free_line_chunks();
+    block = platform::dos_alloc(size);
+    if (block) return block;
+    out_of_memory();
+}
+
+void* checked_realloc(void* block, std::size_t size) {
+    if (!block) return checked_alloc(size);
+    if (size == 0) size = 1;
+    void* grown = platform::dos_realloc(block, size);
+    if (grown) return grown;
+    release_free_line_chunks();
+    grown = platform::dos_realloc(block, size);
+    if (grown) return grown;
+    out_of_memory();
+}
+
+void checked_free(void* block) { platform::dos_free(block); }
+
+void line_too_long(int how) {
+    if (how == 2) complain("[line too long]");
+    error("[line too long]");
+}
+
+const char* couldnt_message(const char* verb, const char* name) {
+    return format_static("Couldn't %s \"%s\".", verb, name);
+}
+
+const char* time_string(const std::time_t* t, char* out, int from, int to) {
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static char calendar[32];
+    std::time_t when = t ? *t : platform::calendar_now();
+    std::tm tm = platform::local_time(when);
+    // The run-time library's fixed layout: "Sun Dec 27 09:05:30 2026\n", the
+    // day of the month padded with a blank.
+    format_into(calendar, "%s %s%3d %02d:%02d:%02d %D\n", days[tm.tm_wday % 7],
+                months[tm.tm_mon % 12], tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<long>(tm.tm_year) + 1900);
+    int length = static_cast<int>(std::strlen(calendar));
+    if (to < 0 || to > length) {
+        to = length;
+        if (to > 0 && calendar[to - 1] == '\n') --to;
+    }
+    if (from < 0) from = 0;
+    if (from > to) from = to;
+    calendar[to] = '\0';
+    if (!out) return calendar + from;
+    std::memcpy(out, calendar + from, static_cast<std::size_t>(to - from + 1));
+    return out;
+}
+
+namespace {
+
+// The DOS time of day in tenths of a second since midnight.
+int tenths_now() {
+    platform::TimeOfDay now = platform::dos_get_time();
+    return now.hour * 36000 + now.minute * 600 + now.second * 10 + now.hundredths / 10;
+}
+
+constexpr int tenths_per_day = 24 * 36000;
+
+}  // namespace
+
+void sit_for(int count) {
+    redisplay();
+    if constexpr (pc_build) {
+        bool midnight = false;
+        std::uint32_t deadline = platform::bios_ticks(&midnight) + static_cast<std::uint32_t>(count);
+        for (;;) {
+            typeahead_seen = input_pending();
+            if (typeahead_seen) return;
+            std::uint32_t now = platform::bios_ticks(&midnight);
+            if (midnight || now >= deadline) return;
+            console_wait_key(platform::ms_until_ticks(deadline));
+        }
+    } else {
+        int start = tenths_now();
+        int deadline = start + count;
+        for (;;) {
+            typeahead_seen = input_pending();
+            if (typeahead_seen) return;
+            int now = tenths_now();
+            if (now >= deadline || now < start) return;
+            // Sleep until the deadline, or until midnight when the deadline
+            // lies beyond it; a key ends the sleep early.
+            int end = deadline < tenths_per_day ? deadline : tenths_per_day;
+            console_wait_key(static_cast<std::int64_t>(end - now) * 100);
+        }
+    }
+}
+
+int casefold_compare(const char* a, const char* b) {
+    if (!a || !b) return 1;
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (fold_upper(ca) != fold_upper(cb)) return ca - cb;
+        if (ca == 0) return 0;
+    }
+}
+
+int casefold_ncompare(const char* a, const char* b, int n) {
+    if (n <= 0) return 0;
+    if (!a || !b) return 1;
+    for (int i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (fold_upper(ca) != fold_upper(cb)) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+char* copy_string(const char* text) {
+    if (!text) return nullptr;
+    std::size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(checked_alloc(n));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+void copy_string_n(char* out, const char* text, int n) {
+    int i = 0;
+    if (text)
+        for (; i < n && text[i]; ++i) out[i] = text[i];
+    for (; i <= n; ++i) out[i] = '\0';
+}
+
+int common_prefix_length(const char* a, const char* b) {
+    int n = 0;
+    while (a[n] && a[n] == b[n]) ++n;
+    return n;
+}
+
+int contains_string(const char* needle, const char* haystack) {
+    if (!needle || !*needle || !haystack) return 0;
+    return std::strstr(haystack, needle) ? 1 : 0;
+}
+
+const char* find_char_in_string(int direction, const char* text, int index, int c) {
+    if (direction > 0) {
+        for (const char* p = text + index; *p; ++p)
+            if (static_cast<unsigned char>(*p) == (c & 0xFF)) return p;
+        return nullptr;
+    }
+    for (int i = index; i >= 0; --i) {
+        if (text[i] == '\0') return nullptr;
+        if (static_cast<unsigned char>(text[i]) == (c & 0xFF)) return text + i;
+    }
+    return nullptr;
+}
+
+int is_blank_text(const char* text) {
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t') return 0;
+    return 1;
+}
+
+const char* base_name(const char* path) {
+    const char* cut = std::strrchr(path, '/');
+    if (!cut) cut = std::strrchr(path, '\\');
+    if (!cut) cut = std::strrchr(path, ':');
+    return cut ? cut + 1 : path;
+}
+
+const char* number_text(int n) {
+    static char text[16];
+    return format_into(text, "%d", n);
+}
+
+void build_argv(const char** out, const char* const* list) {
+    out[0] = list[0];
+    out[1] = base_name(list[0]);
+    int i = 1;
+    for (; list[i]; ++i) out[i + 1] = list[i];
+    out[i + 1] = nullptr;
+}
+
+}  // namespace wenx

@@ -1,0 +1,71 @@
+// Core utilities that many concerns share: checked allocation, the two
+// failures for a line that grows too long, the clock text, timed waits,
+// case-insensitive comparisons, word motion to the next word character, the
+// argument vector for spawning a program, the variable chooser and a handful
+// of string routines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+namespace wenx {
+
+struct VariableEntry;
+
+// Every allocation of the editor: never returns null.  When the system
+// refuses, the wholly free chunks of line records are given back and the
+// request is made once more; a second refusal is the error "[Out of memory] ".
+void* checked_alloc(std::size_t size);
+// Resizes a block from checked_alloc; same failure rule.
+void* checked_realloc(void* block, std::size_t size);
+void checked_free(void* block);
+
+// how = 2: the complaint "[line too long]" (nothing changed); any other: the
+// error "[line too long]" (the changed working line is discarded by the reload).
+[[noreturn]] void line_too_long(int how);
+// "Couldn't %s \"%s\"." formatted into the formatter's static buffer.
+const char* couldnt_message(const char* verb, const char* name);
+
+// The 24-character calendar text of a time (now when null) followed by a
+// newline ("Sun Dec 27 09:05:30 2026\n"), English names whatever the locale,
+// from index `from` up to but not including `to`; to = -1 means to the end with
+// the newline removed.  Copied into out when given (out returned); otherwise a
+// static text that the next call overwrites.
+const char* time_string(const std::time_t* t, char* out, int from, int to);
+
+// Brings the screen up to date, then waits until a key is pending or the time
+// has passed: tenths of a second in wenx-fw and wenx-dos, BIOS clock ticks in
+// wenx-pc.  Sets typeahead_seen to the pending-key test's last answer.
+void sit_for(int count);
+
+// 0 when the two texts are equal folded through upper_case_map, else the
+// difference of the first unequal characters as they stand; null gives 1.
+int casefold_compare(const char* a, const char* b);
+int casefold_ncompare(const char* a, const char* b, int n);
+char* copy_string(const char* text);
+// Copies at most n characters and stores a NUL at out[n] (out needs n + 1
+// bytes; shorter texts are padded with NULs).
+void copy_string_n(char* out, const char* text, int n);
+int common_prefix_length(const char* a, const char* b);
+int contains_string(const char* needle, const char* haystack);
+// direction > 0 searches forward from text[index], otherwise backward down to
+// text[0]; both stop at a NUL.
+const char* find_char_in_string(int direction, const char* text, int index, int c);
+int is_blank_text(const char* text);
+// The part after the last '/', else after the last '\', else after the last ':'.
+const char* base_name(const char* path);
+const char* number_text(int n);
+inline std::int16_t min_int(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
+inline std::int16_t max_int(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
+// out receives the path, the path's base name, the remaining items, then null;
+// out needs room for the list's length + 2 pointers.
+void build_argv(const char** out, const char* const* list);
+// The variable chosen by name with completion, or null.
+VariableEntry* choose_variable(const char* prompt);
+
+// direction 1: forward to the next word character; otherwise backward until
+// the character before the point is a word character.
+void to_word(int direction);
+
+}  // namespace wenx

@@ -1,0 +1,52 @@
+// The scripted console that unit tests link instead of a real one: keys come
+// from a queue (each with the virtual time at which it arrives), waits run on
+// the platform's virtual clock, and whatever the editor writes to the terminal
+// (handle 1) is recorded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wenx::test {
+
+struct ScriptedKey {
+    std::int64_t at_ms;  // virtual clock time at which the key is typed
+    int key;
+};
+
+class ScriptedConsole {
+public:
+    // Empties the queue and the recording and sets the virtual clock to a
+    // fixed instant (2026-12-27 10:00:00 local time unless given).
+    void reset();
+    void reset_at(int hour, int minute, int second, int hundredths = 0);
+
+    // Keys typed now, or after a delay on the virtual clock.
+    void type(const std::string& keys);
+    void type_key(int key);
+    void type_after(std::int64_t delay_ms, int key);
+
+    // Everything written to the terminal since the last take_output().
+    std::string take_output();
+    const std::string& output() const { return output_; }
+
+    // Keys not read yet.
+    std::size_t pending() const { return keys_.size(); }
+    int reads_without_keys() const { return reads_without_keys_; }
+
+    // The console operations' bodies.
+    bool key_ready() const;
+    int read_key();
+    bool wait_key(std::int64_t timeout_ms);
+    void record(const void* data, std::size_t n);
+
+private:
+    std::vector<ScriptedKey> keys_;
+    std::string output_;
+    int reads_without_keys_ = 0;
+};
+
+ScriptedConsole& console();
+
+}  // namespace wenx::test
