@@ -15,7 +15,7 @@ void dos_free(void* block);
 // refused; then requests are granted again.  A negative count refuses every
 // request until the hook is reset with 0.
 void refuse_allocations(int count);
-// Requests refused so far by the hook.
+// Requests refused by the hook since refuse_allocations was last called.
 int refused_allocations();
 
 }  // namespace platform
