@@ -5,6 +5,8 @@
 
 namespace wenx {
 
+int abort_char = 7;
+
 const char* ask_v(const char* default_answer, const char*, FormatArgs) {
     // Until questions can be answered on the message line every question is
     // answered with its default.

@@ -5,6 +5,9 @@
 
 namespace wenx {
 
+// The variable `abort-char`: the key that ends a prompt as aborted (C-G).
+extern int abort_char;
+
 // Asks a question on the message line: the prompt is fmt formatted with its
 // arguments (at most 127 characters); an empty answer gives default_answer, or
 // the complaint "[No default]" when that is null.  The answer stays valid until
