@@ -1,54 +1,84 @@
 // Windows and the window ring.
 //
 // The screen above the message line is divided into windows stacked from top
-// to bottom, each showing part of one buffer and ending in its own mode line.
-// The windows form one circular, doubly linked ring in screen order.  Windows
-// refer to buffers and never own them.
+// to bottom, each ending in its own mode line.  The windows form one circular,
+// doubly linked ring in screen order, walked from first_window.  This concern
+// alone keeps the ring's invariants: the heights add up to window_rows, no
+// height is below 2, ring order is screen order, and a window record is
+// created only by make_first_window or split_window and freed only by
+// delete_window.  Windows refer to buffers and never own them.
 #pragma once
 
-#include <cstdint>
+#include "store/line.h"
 
 namespace wenx {
 
 struct Buffer;
-struct Line;
-
-enum WindowFlag : int {
-    // At the next redisplay, recentre the window on its point (then cleared).
-    window_recentre = 0x01,
-    // At the next redisplay, copy the buffer's point into the window's saved
-    // point (then cleared).
-    window_take_point = 0x02,
-    // Show each space as '_' and each tab as '>' followed by blanks.
-    window_visible_spaces = 0x04,
-    // Show each text row with an 8-column margin holding its line number.
-    window_number_lines = 0x08,
-};
 
 struct Window {
-    Window* prev = nullptr;  // the window above; the first window's is the last
-    Window* next = nullptr;  // the window below; the last window's is the first
-    Buffer* buffer = nullptr;
-    // The line on the window's first text row; null only in the first window
-    // before it is given its first buffer.
-    Line* top_line = nullptr;
-    Line* point_line = nullptr;  // the saved point
-    std::int16_t point_char = 0;
-    // Rows including the mode line; at least 2.
-    std::int16_t height = 0;
-    // 1-based number of top_line; kept only while window_number_lines is set.
-    std::int16_t top_line_number = 0;
-    // Screen column and row of point, set by redisplay.
-    std::int16_t point_column = 0;
-    std::int16_t point_row = 0;
-    int flags = 0;
-    // Horizontal scroll offset in columns.
-    std::int16_t offset = 0;
+    Window* prev;          // the window above; the first window's prev is the last
+    Window* next;          // the window below; the last window's next is the first
+    Buffer* buffer;        // the buffer shown
+    Line* top_line;        // shown on the first text row; null only before the first buffer
+    Line* point_line;      // the saved point line
+    int point_char;        // the saved point character index
+    int height;            // rows including the mode line, at least 2
+    int top_line_number;   // 1-based number of top_line; kept while number_lines is set
+    int point_column;      // screen column of point, set by redisplay
+    int point_row;         // screen row of point, set by redisplay
+    int flags;             // window_* bits below
+    int offset;            // horizontal scroll offset in columns
 };
 
-extern Window* first_window;
-extern Window* current_window;
-// The rows given to windows, terminal_lines - 1; also the message line's row.
+// At the next redisplay, recentre the window on its point (then cleared).
+inline constexpr int window_recentre = 0x01;
+// At the next redisplay, copy the buffer's point into the saved point (then cleared).
+inline constexpr int window_take_point = 0x02;
+// Show each space as '_' and each tab as '>' followed by blanks.
+inline constexpr int window_visible_spaces = 0x04;
+// Show each text row with an 8-column margin holding its line number.
+inline constexpr int window_number_lines = 0x08;
+
+extern Window* first_window;    // the window at the top of the screen
+extern Window* current_window;  // the selected window; its buffer is the current buffer
+// Rows given to windows: terminal lines - 1; also the message line's row.
 extern int window_rows;
+
+// Creates the single window of window_rows rows at start-up; it becomes
+// first_window and current_window.  Its buffer is given afterwards.
+Window* make_first_window();
+// The screen row of the window's first text row; complains "window?" when the
+// window is not in the ring.
+int window_top_row(const Window* window);
+// The screen row on which the window shows the line, or -1.
+int window_row_of_line(const Window* window, const Line* line);
+// The first window from first_window on that shows the buffer; null for none.
+Window* window_of_buffer(const Buffer* buffer);
+// A window for showing the named buffer: the one showing it, else the first
+// whose buffer has the given type, else null.
+Window* find_window_for(const char* name, int type);
+// Divides the window into n + 1 windows; returns the new window directly below
+// it.  Complains "Resulting window would be too small." leaving things as they were.
+Window* split_window(Window* window, int n);
+// Removes the window and gives its rows to a neighbour.
+void delete_window(Window* window);
+// Grows (n > 0) or shrinks (n < 0) the window by n rows.
+void resize_window(Window* window, int n);
+// Selects the window (switching to its buffer and its saved point); returns it.
+Window* set_current_window(Window* window);
+// Sets top_line; with number_lines, recounts top_line_number.  Every change of
+// a window's top line goes through here.
+void set_window_top(Window* window, Line* line);
+// Puts the window's saved point on its middle text row.
+void recentre_window(Window* window);
+// Chooses a new top line for a window whose point has left its text rows.
+void reposition_window(Window* window);
+// Shows the named buffer in some window other than the current one where
+// possible, selects that window and switches to the buffer.  With clear
+// non-zero the buffer is emptied.  type -1 leaves the buffer's type alone.
+void pop_to_buffer(const char* name, int clear, int type);
+// Before the lines after from up to and including to are freed: marks the
+// windows that would lose their top line (recentre) or saved point (take_point).
+void fix_windows_on_delete(const Line* from, const Line* to);
 
 }  // namespace wenx
