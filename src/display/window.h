@@ -15,29 +15,37 @@ namespace wenx {
 
 struct Buffer;
 
-struct Window {
-    Window* prev;          // the window above; the first window's prev is the last
-    Window* next;          // the window below; the last window's next is the first
-    Buffer* buffer;        // the buffer shown
-    Line* top_line;        // shown on the first text row; null only before the first buffer
-    Line* point_line;      // the saved point line
-    int point_char;        // the saved point character index
-    int height;            // rows including the mode line, at least 2
-    int top_line_number;   // 1-based number of top_line; kept while number_lines is set
-    int point_column;      // screen column of point, set by redisplay
-    int point_row;         // screen row of point, set by redisplay
-    int flags;             // window_* bits below
-    int offset;            // horizontal scroll offset in columns
+enum WindowFlag : int {
+    // At the next redisplay, recentre the window on its point (then cleared).
+    window_recentre = 0x01,
+    // At the next redisplay, copy the buffer's point into the window's saved
+    // point (then cleared).
+    window_take_point = 0x02,
+    // Show each space as '_' and each tab as '>' followed by blanks.
+    window_visible_spaces = 0x04,
+    // Show each text row with an 8-column margin holding its line number.
+    window_number_lines = 0x08,
 };
 
-// At the next redisplay, recentre the window on its point (then cleared).
-inline constexpr int window_recentre = 0x01;
-// At the next redisplay, copy the buffer's point into the saved point (then cleared).
-inline constexpr int window_take_point = 0x02;
-// Show each space as '_' and each tab as '>' followed by blanks.
-inline constexpr int window_visible_spaces = 0x04;
-// Show each text row with an 8-column margin holding its line number.
-inline constexpr int window_number_lines = 0x08;
+struct Window {
+    Window* prev = nullptr;    // the window above; the first window's is the last
+    Window* next = nullptr;    // the window below; the last window's is the first
+    Buffer* buffer = nullptr;  // the buffer shown
+    // The line on the window's first text row; null only in the first window
+    // before it is given its first buffer.
+    Line* top_line = nullptr;
+    Line* point_line = nullptr;  // the saved point line
+    int point_char = 0;          // the saved point character index
+    int height = 0;              // rows including the mode line; at least 2
+    // 1-based number of top_line; kept only while window_number_lines is set.
+    int top_line_number = 0;
+    // Screen column of point, set by redisplay: includes the line-number
+    // margin, before the horizontal offset is subtracted.
+    int point_column = 0;
+    int point_row = 0;  // screen row of point, set by redisplay
+    int flags = 0;      // WindowFlag bits
+    int offset = 0;     // horizontal scroll offset in columns
+};
 
 extern Window* first_window;    // the window at the top of the screen
 extern Window* current_window;  // the selected window; its buffer is the current buffer
