@@ -321,7 +321,9 @@ int dos_dup(int handle) {
     if (fd < 0) return -1;
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (copy < 0) return fail(errno);
-    return install(copy);
+    int made = install(copy);
+    set_binary_flag(made, dos_is_binary(handle));
+    return made;
 }
 
 int dos_dup2(int handle, int target) {
@@ -335,14 +337,21 @@ int dos_dup2(int handle, int target) {
         int old = g_standard[target];
         g_standard[target] = copy;
         if (old >= 3) close(old);
-        set_binary_flag(target, false);
+        set_binary_flag(target, dos_is_binary(handle));
         return target;
     }
     if (is_standard_fd(target)) return fail(EBADF);
     while (dup3(fd, target, O_CLOEXEC) < 0)
         if (errno != EINTR && errno != EBUSY) return fail(errno);
-    set_binary_flag(target, false);
+    set_binary_flag(target, dos_is_binary(handle));
     return target;
+}
+
+void restore_standard_handles() {
+    for (int slot = 0; slot < 3; ++slot) {
+        if (g_standard[slot] >= 3) close(g_standard[slot]);
+        g_standard[slot] = slot;
+    }
 }
 
 int dos_stat(const char* path, FileStatus* out) {

@@ -27,6 +27,10 @@ void set_last_error(int e);
 
 enum OpenAccess : int { open_read = 0, open_write = 1, open_read_write = 2 };
 
+// The DOS device names CON (the terminal: the editor's descriptor 0 when
+// opened for reading, 1 when for writing) and NUL (the null device) name the
+// device in every directory, as they did on DOS; "con:" too.
+//
 // Opens an existing file.  Returns a handle or -1.
 int dos_open(const char* path, int access);
 // Creates a file, or truncates an existing one, for writing; mode holds the
@@ -58,11 +62,19 @@ int dos_set_binary(int handle, bool binary);
 bool dos_is_binary(int handle);
 bool dos_is_terminal(int handle);
 
-// Handle duplication.  dos_dup2 onto 0, 1 or 2 redirects that standard handle
+// Handle duplication; the copy has the mode flag of the original, as the
+// run-time library's dup had.  dos_dup2 onto 0, 1 or 2 redirects that standard handle
 // for the editor's own reads and writes and for every child started meanwhile;
 // dos_dup2 of a saved copy back restores it.
+//
+// A new handle, from dos_dup or from opening a file, is the lowest free one, as
+// on DOS: after dos_close(0) the next handle made is 0.  Closing a standard
+// handle leaves the editor's own descriptor open (it is the terminal).
 int dos_dup(int handle);
 int dos_dup2(int handle, int target);
+// Puts the standard handles back on the editor's own descriptors 0, 1 and 2,
+// closing any redirection (a way back that needs no saved copy).
+void restore_standard_handles();
 
 struct FileStatus {
     std::uint64_t device = 0;
