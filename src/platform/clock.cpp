@@ -41,9 +41,12 @@ std::int64_t system_ms(clockid_t id) {
 
 std::int64_t now_ms() {
     switch (g_source) {
-        case Source::virtual_clock: return g_virtual_ms;
-        case Source::shifted: return system_ms(CLOCK_MONOTONIC) + g_shift_ms;
-        case Source::system: break;
+        case Source::virtual_clock:
+            return g_virtual_ms;
+        case Source::shifted:
+            return system_ms(CLOCK_MONOTONIC) + g_shift_ms;
+        case Source::system:
+            break;
     }
     return system_ms(CLOCK_REALTIME);
 }
@@ -83,7 +86,9 @@ TimeOfDay dos_get_time() {
     return t;
 }
 
-std::time_t calendar_now() { return std::time_t(floor_div(now_ms(), 1000)); }
+std::time_t calendar_now() {
+    return std::time_t(floor_div(now_ms(), 1000));
+}
 
 std::tm local_time(std::time_t t) {
     std::tm tm{};
@@ -127,7 +132,9 @@ void advance_virtual_clock(std::int64_t milliseconds) {
     if (g_source == Source::virtual_clock) g_virtual_ms += milliseconds;
 }
 
-bool clock_is_virtual() { return g_source == Source::virtual_clock; }
+bool clock_is_virtual() {
+    return g_source == Source::virtual_clock;
+}
 
 void use_real_clock() {
     g_source = Source::system;

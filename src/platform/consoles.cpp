@@ -26,10 +26,18 @@ namespace {
 char g_firmware_output[4096];
 std::size_t g_firmware_pending = 0;
 
-std::uint8_t low(std::uint16_t r) { return std::uint8_t(r & 0xFF); }
-std::uint8_t high(std::uint16_t r) { return std::uint8_t(r >> 8); }
-void set_low(std::uint16_t& r, unsigned v) { r = std::uint16_t((r & 0xFF00) | (v & 0xFF)); }
-void set_high(std::uint16_t& r, unsigned v) { r = std::uint16_t((r & 0x00FF) | ((v & 0xFF) << 8)); }
+std::uint8_t low(std::uint16_t r) {
+    return std::uint8_t(r & 0xFF);
+}
+std::uint8_t high(std::uint16_t r) {
+    return std::uint8_t(r >> 8);
+}
+void set_low(std::uint16_t& r, unsigned v) {
+    r = std::uint16_t((r & 0xFF00) | (v & 0xFF));
+}
+void set_high(std::uint16_t& r, unsigned v) {
+    r = std::uint16_t((r & 0x00FF) | ((v & 0xFF) << 8));
+}
 
 }  // namespace
 

@@ -108,7 +108,9 @@ int next_match(FindEntry* entry) {
 
 }  // namespace
 
-FindEntry::~FindEntry() { release(this); }
+FindEntry::~FindEntry() {
+    release(this);
+}
 
 int dos_chdir(const char* path) {
     std::string native;
@@ -129,7 +131,9 @@ int dos_getcwd(char* out, std::size_t size) {
     return 0;
 }
 
-char dos_current_drive() { return 'C'; }
+char dos_current_drive() {
+    return 'C';
+}
 
 int dos_find_first(const char* pattern, unsigned mask, FindEntry* out) {
     release(out);
@@ -151,6 +155,8 @@ int dos_find_first(const char* pattern, unsigned mask, FindEntry* out) {
     return next_match(out);
 }
 
-int dos_find_next(FindEntry* entry) { return next_match(entry); }
+int dos_find_next(FindEntry* entry) {
+    return next_match(entry);
+}
 
 }  // namespace platform

@@ -43,8 +43,8 @@ struct FindEntry {
 };
 
 // Starts a search.  pattern is a DOS name whose last component may hold '*'
-// and '?' (matched case-insensitively; "*.*" matches every name, names without
-// a dot included, as it did on DOS).  The mask says which special entries are
+// and '?' (matched case-insensitively; a pattern ending in ".*" also matches
+// names without a dot, so "*.*" matches every name, as it did on DOS).  The mask says which special entries are
 // wanted besides the ordinary ones, as DOS did: read-only and archive entries
 // always come; hidden, system and directory entries only when their bit is in
 // the mask.  Returns 0 with the first entry in out, or -1 (ENOENT when nothing

@@ -78,10 +78,14 @@ int install(int fd) {
 
 int open_flags(int access) {
     switch (access) {
-        case open_read: return O_RDONLY;
-        case open_write: return O_WRONLY;
-        case open_read_write: return O_RDWR;
-        default: return -1;
+        case open_read:
+            return O_RDONLY;
+        case open_write:
+            return O_WRONLY;
+        case open_read_write:
+            return O_RDWR;
+        default:
+            return -1;
     }
 }
 
@@ -169,7 +173,9 @@ int handle_fd(int handle) {
     return handle;
 }
 
-int standard_fd(int slot) { return g_standard[slot]; }
+int standard_fd(int slot) {
+    return g_standard[slot];
+}
 
 std::size_t write_loop(int fd, const void* data, std::size_t n, int* error) {
     const char* p = static_cast<const char*>(data);
@@ -197,16 +203,24 @@ std::size_t write_loop(int fd, const void* data, std::size_t n, int* error) {
     return done;
 }
 
-bool is_terminal_input(int fd) { return same_terminal(fd, 0); }
-bool is_terminal_output(int fd) { return same_terminal(fd, 1); }
+bool is_terminal_input(int fd) {
+    return same_terminal(fd, 0);
+}
+bool is_terminal_output(int fd) {
+    return same_terminal(fd, 1);
+}
 
 }  // namespace internal
 
 using internal::fail;
 using internal::handle_fd;
 
-int last_error() { return g_last_error; }
-void set_last_error(int e) { g_last_error = e; }
+int last_error() {
+    return g_last_error;
+}
+void set_last_error(int e) {
+    g_last_error = e;
+}
 
 int dos_open(const char* path, int access) {
     int flags = open_flags(access);
@@ -272,10 +286,17 @@ long dos_seek(int handle, long offset, int origin) {
     if (fd < 0) return -1;
     int whence;
     switch (origin) {
-        case seek_set: whence = SEEK_SET; break;
-        case seek_current: whence = SEEK_CUR; break;
-        case seek_end: whence = SEEK_END; break;
-        default: return fail(EINVAL);
+        case seek_set:
+            whence = SEEK_SET;
+            break;
+        case seek_current:
+            whence = SEEK_CUR;
+            break;
+        case seek_end:
+            whence = SEEK_END;
+            break;
+        default:
+            return fail(EINVAL);
     }
     off_t r = lseek(fd, off_t(offset), whence);
     if (r < 0) return fail(errno);
@@ -427,12 +448,13 @@ int dos_fchown_group(int handle, unsigned gid) {
     return 0;
 }
 
-bool dos_is_owner(const FileStatus& status) { return status.uid == unsigned(geteuid()); }
+bool dos_is_owner(const FileStatus& status) {
+    return status.uid == unsigned(geteuid());
+}
 
 int dos_make_temp(char* name_template) {
     std::size_t length = std::strlen(name_template);
-    if (length < 6 || std::strcmp(name_template + length - 6, "XXXXXX") != 0)
-        return fail(EINVAL);
+    if (length < 6 || std::strcmp(name_template + length - 6, "XXXXXX") != 0) return fail(EINVAL);
     // The directory is looked up case-insensitively; the file's name is
     // ours and is created as spelled.
     std::size_t base = length;

@@ -63,13 +63,14 @@ bool dos_is_binary(int handle);
 bool dos_is_terminal(int handle);
 
 // Handle duplication; the copy has the mode flag of the original, as the
-// run-time library's dup had.  dos_dup2 onto 0, 1 or 2 redirects that standard handle
-// for the editor's own reads and writes and for every child started meanwhile;
-// dos_dup2 of a saved copy back restores it.
+// run-time library's dup had.  dos_dup2 onto 0, 1 or 2 redirects that
+// standard handle for the editor's own reads and writes and for every child
+// started meanwhile; dos_dup2 of a saved copy back restores it.
 //
-// A new handle, from dos_dup or from opening a file, is the lowest free one, as
-// on DOS: after dos_close(0) the next handle made is 0.  Closing a standard
-// handle leaves the editor's own descriptor open (it is the terminal).
+// A new handle, from dos_dup or from opening a file, takes the lowest closed
+// standard handle when there is one, as DOS gave out the lowest free handle:
+// after dos_close(0) the next handle made is 0.  Closing a standard handle
+// leaves the editor's own descriptor open (it is the terminal).
 int dos_dup(int handle);
 int dos_dup2(int handle, int target);
 // Puts the standard handles back on the editor's own descriptors 0, 1 and 2,

@@ -33,13 +33,17 @@ void* dos_realloc(void* block, std::size_t size) {
     return std::realloc(block, size ? size : 1);
 }
 
-void dos_free(void* block) { std::free(block); }
+void dos_free(void* block) {
+    std::free(block);
+}
 
 void refuse_allocations(int count) {
     g_refuse = count;
     g_refused = 0;
 }
 
-int refused_allocations() { return g_refused; }
+int refused_allocations() {
+    return g_refused;
+}
 
 }  // namespace platform

@@ -27,7 +27,8 @@ bool fold_equal(const char* a, const char* b);
 
 enum class Resolve {
     existing,    // every component must exist
-    for_create,  // the directories must exist; the last component may not
+    for_create,  // the directories must exist; the last component may not, and
+                 // then keeps the caller's spelling (an ambiguous one still fails)
 };
 
 // Maps a DOS name onto the Linux path it reaches, resolving each component as

@@ -47,7 +47,8 @@ bool is_command_interpreter(const char* path) {
 // Blocks SIGINT and SIGQUIT from the keyboard ending the editor while it
 // waits: in the child's cooked mode they reach the whole foreground group.
 struct IgnoreKeyboardSignals {
-    struct sigaction old_int {}, old_quit {};
+    struct sigaction old_int {
+    }, old_quit{};
     IgnoreKeyboardSignals() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
@@ -121,8 +122,8 @@ int dos_spawn_wait(const char* path, char* const argv[], bool search_path) {
     pid_t child;
     int r = use_path ? posix_spawnp(&child, program.c_str(), &setup.actions, &setup.attributes,
                                     argv, environ)
-                     : posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes,
-                                   argv, environ);
+                     : posix_spawn(&child, program.c_str(), &setup.actions, &setup.attributes, argv,
+                                   environ);
     int status = 0;
     if (r == 0) {
         while (waitpid(child, &status, 0) < 0) {
@@ -139,11 +140,19 @@ int dos_spawn_wait(const char* path, char* const argv[], bool search_path) {
     return internal::fail(ECHILD);
 }
 
-char dos_switch_character() { return '-'; }
+char dos_switch_character() {
+    return '-';
+}
 
-int dos_get_break_checking() { return g_break_checking; }
-void dos_set_break_checking(int on) { g_break_checking = on ? 1 : 0; }
+int dos_get_break_checking() {
+    return g_break_checking;
+}
+void dos_set_break_checking(int on) {
+    g_break_checking = on ? 1 : 0;
+}
 
-const char* dos_getenv(const char* name) { return std::getenv(name); }
+const char* dos_getenv(const char* name) {
+    return std::getenv(name);
+}
 
 }  // namespace platform

@@ -60,7 +60,8 @@ int terminal_fd() {
 
 termios raw_settings(const termios& from) {
     termios t = from;
-    t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    t.c_iflag &=
+        ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     t.c_oflag &= ~tcflag_t(OPOST);
     t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag &= ~tcflag_t(CSIZE | PARENB);
@@ -142,7 +143,9 @@ int poll_input(int timeout_ms) {
     }
 }
 
-std::size_t buffered() { return g_input_end - g_input_start; }
+std::size_t buffered() {
+    return g_input_end - g_input_start;
+}
 
 }  // namespace
 
@@ -245,7 +248,9 @@ void unregister_cleanup_file(int slot) {
     if (slot >= 0 && slot < cleanup_slots) g_cleanup_used[slot] = 0;
 }
 
-bool terminal_is_raw() { return g_raw; }
+bool terminal_is_raw() {
+    return g_raw;
+}
 
 void terminal_restore() {
     if (!g_raw) return;
@@ -259,7 +264,8 @@ void terminal_reclaim_foreground() {
     pid_t group = getpgrp();
     pid_t foreground = tcgetpgrp(fd);
     if (foreground < 0 || foreground == group) return;
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGTTOU, &ignore, &old);
@@ -267,7 +273,9 @@ void terminal_reclaim_foreground() {
     sigaction(SIGTTOU, &old, nullptr);
 }
 
-bool terminal_input_ready() { return buffered() > 0 || poll_input(0) > 0; }
+bool terminal_input_ready() {
+    return buffered() > 0 || poll_input(0) > 0;
+}
 
 bool terminal_wait_input(std::int64_t timeout_ms) {
     if (buffered() > 0) return true;
@@ -333,7 +341,9 @@ int terminal_read_line(char* out, std::size_t size) {
     return int(kept);
 }
 
-void set_input_end_handler(InputEndHandler handler) { g_input_end_handler = handler; }
+void set_input_end_handler(InputEndHandler handler) {
+    g_input_end_handler = handler;
+}
 
 void input_ended() {
     if (InputEndHandler handler = g_input_end_handler) handler();

@@ -58,13 +58,10 @@ TEST_F(PlatformClock, TicksSinceMidnight) {
         int hour, minute, second, ms;
         std::uint32_t ticks;
     } cases[] = {
-        {0, 0, 0, 0, 0},
-        {0, 0, 0, 54, 0},
+        {0, 0, 0, 0, 0},       {0, 0, 0, 54, 0},
         {0, 0, 0, 55, 1},  // 1193180/65536 per second: a tick every 54.9 ms
-        {0, 0, 1, 0, 18},
-        {1, 0, 0, 0, 65543},
-        {12, 0, 0, 0, 786520},
-        {23, 59, 59, 999, 0x1800AF},  // the counter never shows a whole day
+        {0, 0, 1, 0, 18},      {1, 0, 0, 0, 65543},
+        {12, 0, 0, 0, 786520}, {23, 59, 59, 999, 0x1800AF},  // the counter never shows a whole day
     };
     for (const Case& c : cases) {
         set_virtual_clock(local(2024, 3, 5, c.hour, c.minute, c.second), c.ms);
@@ -129,13 +126,20 @@ TEST(PlatformClockSetting, ParsesOnlyTheExactForm) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"2024-03-05 12:34:56", true},  {"2000-02-29 00:00:00", true},
-        {"2024-12-31 23:59:59", true},  {"2023-02-29 00:00:00", false},
-        {"2024-04-31 10:00:00", false}, {"2024-13-01 10:00:00", false},
-        {"2024-03-05 24:00:00", false}, {"2024-03-05 12:60:00", false},
-        {"2024-3-5 12:34:56", false},   {"2024-03-05T12:34:56", false},
-        {"2024-03-05 12:34:56x", false}, {"2024-03-05 12:34", false},
-        {"", false},                    {"garbage", false},
+        {"2024-03-05 12:34:56", true},
+        {"2000-02-29 00:00:00", true},
+        {"2024-12-31 23:59:59", true},
+        {"2023-02-29 00:00:00", false},
+        {"2024-04-31 10:00:00", false},
+        {"2024-13-01 10:00:00", false},
+        {"2024-03-05 24:00:00", false},
+        {"2024-03-05 12:60:00", false},
+        {"2024-3-5 12:34:56", false},
+        {"2024-03-05T12:34:56", false},
+        {"2024-03-05 12:34:56x", false},
+        {"2024-03-05 12:34", false},
+        {"", false},
+        {"garbage", false},
     };
     for (const Case& c : cases) {
         std::time_t t = 0;

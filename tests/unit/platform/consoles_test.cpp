@@ -150,17 +150,19 @@ TEST(PlatformDosConsole, DirectInputAndStatusOnTheSameInput) {
 }
 
 TEST(PlatformDosConsole, OtherFunctionsOfTheInterrupt) {
-    set_virtual_clock([] {
-        std::tm tm{};
-        tm.tm_year = 124;
-        tm.tm_mon = 2;
-        tm.tm_mday = 5;
-        tm.tm_hour = 13;
-        tm.tm_min = 14;
-        tm.tm_sec = 15;
-        tm.tm_isdst = -1;
-        return std::mktime(&tm);
-    }(), 160);
+    set_virtual_clock(
+        [] {
+            std::tm tm{};
+            tm.tm_year = 124;
+            tm.tm_mon = 2;
+            tm.tm_mday = 5;
+            tm.tm_hour = 13;
+            tm.tm_min = 14;
+            tm.tm_sec = 15;
+            tm.tm_isdst = -1;
+            return std::mktime(&tm);
+        }(),
+        160);
     Registers r;
     r.ax = 0x2C00;
     dos_interrupt_21h(r);

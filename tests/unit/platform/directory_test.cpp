@@ -19,7 +19,7 @@ using platform_test::TempDir;
 using platform_test::write_file;
 
 class PlatformFind : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         write_file(dir / "Makefile", "all:\n");
         write_file(dir / "main.c", "int main;\n");

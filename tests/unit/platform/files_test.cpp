@@ -43,7 +43,8 @@ TEST(PlatformWriteLoop, SurvivesSignalsAndPartialWrites) {
     // A slow reader on a pipe and a timer that interrupts the writer many
     // times over: each write either fails with EINTR or stops short.
     static std::atomic<int> alarms{0};
-    struct sigaction on_alarm {}, old {};
+    struct sigaction on_alarm {
+    }, old{};
     on_alarm.sa_handler = [](int) { alarms++; };
     sigemptyset(&on_alarm.sa_mask);
     on_alarm.sa_flags = 0;  // no SA_RESTART: the writes really are interrupted
@@ -141,7 +142,7 @@ TEST(PlatformWriteLoop, StopsWithEioWhenTheTerminalHangsUp) {
 }
 
 class PlatformHandles : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { restore_standard_handles(); }
     TempDir dir;
 };
@@ -212,8 +213,8 @@ TEST_F(PlatformHandles, EveryNewHandleIsCloseOnExecAndNotInherited) {
     write_file(dir / "f", "x");
     char name[] = "tmpXXXXXX";
     int handles[] = {
-        dos_open("f", open_read), dos_create("g", 0644), dos_create_new("h", 0644),
-        dos_dup(1),               dos_make_temp(name),
+        dos_open("f", open_read), dos_create("g", 0644), dos_create_new("h", 0644), dos_dup(1),
+        dos_make_temp(name),
     };
     for (int h : handles) {
         ASSERT_GE(h, 3);

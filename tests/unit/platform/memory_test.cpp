@@ -9,11 +9,11 @@ namespace {
 
 using namespace platform;
 
-struct AllocatorHook : ::testing::Test {
+struct PlatformMemory : ::testing::Test {
     void TearDown() override { refuse_allocations(0); }
 };
 
-TEST_F(AllocatorHook, RefusesTheGivenNumberOfRequestsThenGrantsAgain) {
+TEST_F(PlatformMemory, RefusesTheGivenNumberOfRequestsThenGrantsAgain) {
     refuse_allocations(2);
     EXPECT_EQ(dos_alloc(16), nullptr);
     EXPECT_EQ(dos_realloc(nullptr, 16), nullptr);
@@ -23,7 +23,7 @@ TEST_F(AllocatorHook, RefusesTheGivenNumberOfRequestsThenGrantsAgain) {
     dos_free(p);
 }
 
-TEST_F(AllocatorHook, NegativeCountRefusesUntilReset) {
+TEST_F(PlatformMemory, NegativeCountRefusesUntilReset) {
     refuse_allocations(-1);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(dos_alloc(1), nullptr);
     EXPECT_EQ(refused_allocations(), 5);
@@ -34,7 +34,7 @@ TEST_F(AllocatorHook, NegativeCountRefusesUntilReset) {
     dos_free(p);
 }
 
-TEST_F(AllocatorHook, RefusedReallocLeavesTheBlockIntact) {
+TEST_F(PlatformMemory, RefusedReallocLeavesTheBlockIntact) {
     char* p = static_cast<char*>(dos_alloc(8));
     ASSERT_NE(p, nullptr);
     std::memcpy(p, "abcdefg", 8);
@@ -47,7 +47,7 @@ TEST_F(AllocatorHook, RefusedReallocLeavesTheBlockIntact) {
     dos_free(q);
 }
 
-TEST_F(AllocatorHook, ZeroSizedRequestIsNotARefusal) {
+TEST_F(PlatformMemory, ZeroSizedRequestIsNotARefusal) {
     void* p = dos_alloc(0);
     EXPECT_NE(p, nullptr);
     dos_free(p);

@@ -22,11 +22,14 @@ TEST(PlatformFold, OneFoldForEveryCaller) {
         const char* b;
         bool equal;
     } cases[] = {
-        {"Makefile", "MAKEFILE", true}, {"makefile", "Makefile", true},
-        {"a.c", "A.C", true},           {"abc", "abcd", false},
-        {"abcd", "abc", false},         {"", "", true},
-        {"[", "{", false},  // no fold outside the letters ('[' + 32 is '{')
-        {"\xe4", "\xc4", false},        // bytes above 127 are not letters here
+        {"Makefile", "MAKEFILE", true},
+        {"makefile", "Makefile", true},
+        {"a.c", "A.C", true},
+        {"abc", "abcd", false},
+        {"abcd", "abc", false},
+        {"", "", true},
+        {"[", "{", false},        // no fold outside the letters ('[' + 32 is '{')
+        {"\xe4", "\xc4", false},  // bytes above 127 are not letters here
     };
     for (const Case& c : cases) EXPECT_EQ(fold_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
     EXPECT_EQ(fold_char('z'), 'Z');
@@ -38,8 +41,8 @@ TEST(PlatformPaths, NativeSpellingDropsTheDriveAndTurnsBackslashes) {
         const char* dos;
         const char* native;  // null: refused
     } cases[] = {
-        {"c:/x", "/x"},       {"C:\\a\\b", "/a/b"}, {"c:x", "x"},   {"x\\y", "x/y"},
-        {"/usr/bin", "/usr/bin"}, {"c:", "."},      {"d:/x", nullptr}, {"Z:x", nullptr},
+        {"c:/x", "/x"},           {"C:\\a\\b", "/a/b"}, {"c:x", "x"},      {"x\\y", "x/y"},
+        {"/usr/bin", "/usr/bin"}, {"c:", "."},          {"d:/x", nullptr}, {"Z:x", nullptr},
     };
     for (const Case& c : cases) {
         std::string native;
@@ -56,8 +59,8 @@ TEST(PlatformPaths, NativeSpellingDropsTheDriveAndTurnsBackslashes) {
 
 // Resolution in a small tree:
 //   Makefile  src/Main.c  dup/ABC  dup/abc  Docs/ (directory)
-class PathResolution : public ::testing::Test {
-protected:
+class PlatformPathResolution : public ::testing::Test {
+  protected:
     void SetUp() override {
         write_file(dir / "Makefile", "all:\n");
         ::mkdir((dir / "src").c_str(), 0755);
@@ -70,7 +73,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(PathResolution, TableOfNames) {
+TEST_F(PlatformPathResolution, TableOfNames) {
     std::string root = "c:" + dir.path();
     std::string root_backslashed = root;
     for (char& c : root_backslashed)
@@ -125,7 +128,7 @@ TEST_F(PathResolution, TableOfNames) {
     }
 }
 
-TEST_F(PathResolution, NamesThatDoNotFitAreRefusedNeverCut) {
+TEST_F(PlatformPathResolution, NamesThatDoNotFitAreRefusedNeverCut) {
     struct Case {
         std::string dos;
         Resolve how;

@@ -37,7 +37,7 @@ int run_shell(const std::string& script) {
 
 // An environment variable set for one test and put back after it.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old, had_ = true;
         if (value)
@@ -52,7 +52,7 @@ public:
             ::unsetenv(name_.c_str());
     }
 
-private:
+  private:
     std::string name_, old_;
     bool had_ = false;
 };
@@ -62,8 +62,11 @@ TEST(PlatformSpawn, ExitStatusOrSignal) {
         const char* script;
         int status;
     } cases[] = {
-        {"exit 0", 0},           {"exit 3", 3},           {"exit 255", 255},
-        {"kill -TERM $$", 128 + SIGTERM}, {"kill -KILL $$", 128 + SIGKILL},
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"kill -TERM $$", 128 + SIGTERM},
+        {"kill -KILL $$", 128 + SIGKILL},
     };
     for (const Case& c : cases) EXPECT_EQ(run_shell(c.script), c.status) << c.script;
 }
@@ -123,7 +126,8 @@ TEST(PlatformSpawn, CommandMeansTheShell) {
 
 TEST(PlatformSpawn, ChildGetsDefaultSignalsAndAnEmptyMask) {
     // What the editor ignores or blocks, the child must not inherit.
-    struct sigaction ignore {}, old_int {}, old_pipe {};
+    struct sigaction ignore {
+    }, old_int{}, old_pipe{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGPIPE, &ignore, &old_pipe);

@@ -39,12 +39,14 @@ inline std::string read_file(const std::string& path) {
     return text;
 }
 
-inline bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+inline bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 // A directory of its own under TMPDIR, removed with its contents; the working
 // directory is moved into it and back.
 class TempDir {
-public:
+  public:
     TempDir() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/wenx-platform-XXXXXX";
@@ -67,7 +69,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     static int remove_one(const char* p, const struct stat*, int, FTW*) {
         ::chmod(p, 0700);
         ::remove(p);
@@ -80,7 +82,7 @@ private:
 // Descriptor 0 replaced, for the life of the object, by a pipe nobody writes
 // to: the test process then has no input at all, whatever ctest gave it.
 class NoInput {
-public:
+  public:
     NoInput() {
         int p[2];
         if (::pipe2(p, O_CLOEXEC) != 0) std::abort();
@@ -105,7 +107,7 @@ public:
         if (::write(writer_, bytes, std::strlen(bytes)) < 0) std::abort();
     }
 
-private:
+  private:
     int saved_ = -1;
     int writer_ = -1;
 };
@@ -116,7 +118,7 @@ private:
 // `order`; both pipes are close-on-exec, so the child's own children do not
 // keep them open and the end of the child is seen as the end of `report`.
 class PtyChild {
-public:
+  public:
     struct Options {
         bool controlling_terminal = true;  // the pty is the child's controlling terminal
         bool input_from_pipe = false;      // descriptor 0 is a pipe from the parent instead
@@ -232,7 +234,7 @@ public:
         return status;
     }
 
-private:
+  private:
     int master_ = -1, slave_ = -1;
     int report_ = -1, order_ = -1, input_ = -1;
     pid_t pid_ = -1;

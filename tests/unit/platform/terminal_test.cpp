@@ -49,8 +49,12 @@ struct EndingCase {
     int code;
 };
 
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TerminalRestore : public ::testing::TestWithParam<EndingCase> {
-protected:
+  protected:
     TempDir dir;
 };
 
@@ -66,21 +70,36 @@ TEST_P(TerminalRestore, SettingsComeBackAndRegisteredFilesGo) {
         dos_set_binary(1, true);
         report(up, terminal_is_raw() ? 'R' : 'r');
         switch (c.ending) {
-            case Ending::exit_normally: await_order(order); std::exit(0);
-            case Ending::platform_exit: await_order(order); platform_exit(3);
+            case Ending::exit_normally:
+                await_order(order);
+                std::exit(0);
+            case Ending::platform_exit:
+                await_order(order);
+                platform_exit(3);
             case Ending::sigterm:
-            case Ending::sighup: for (;;) await_order(order);
-            case Ending::end_of_input: terminal_read_byte(); ::_exit(98);
+            case Ending::sighup:
+                for (;;) await_order(order);
+            case Ending::end_of_input:
+                terminal_read_byte();
+                ::_exit(98);
         }
     });
     ASSERT_EQ(child.next_report(), 'R');
     expect_raw(child.settings());
     switch (c.ending) {
         case Ending::exit_normally:
-        case Ending::platform_exit: child.give_order(); break;
-        case Ending::sigterm: child.signal(SIGTERM); break;
-        case Ending::sighup: child.signal(SIGHUP); break;
-        case Ending::end_of_input: child.close_input(); break;
+        case Ending::platform_exit:
+            child.give_order();
+            break;
+        case Ending::sigterm:
+            child.signal(SIGTERM);
+            break;
+        case Ending::sighup:
+            child.signal(SIGHUP);
+            break;
+        case Ending::end_of_input:
+            child.close_input();
+            break;
     }
     int status = child.wait();
     ASSERT_NE(status, -1);
@@ -97,7 +116,8 @@ TEST_P(TerminalRestore, SettingsComeBackAndRegisteredFilesGo) {
 
 INSTANTIATE_TEST_SUITE_P(Platform, TerminalRestore,
                          ::testing::Values(EndingCase{"Exit", Ending::exit_normally, true, 0},
-                                           EndingCase{"PlatformExit", Ending::platform_exit, true, 3},
+                                           EndingCase{"PlatformExit", Ending::platform_exit, true,
+                                                      3},
                                            EndingCase{"Sigterm", Ending::sigterm, false, SIGTERM},
                                            EndingCase{"Sighup", Ending::sighup, false, SIGHUP},
                                            EndingCase{"EndOfInput", Ending::end_of_input, true, 1}),
