@@ -230,6 +230,28 @@ TEST(PlatformTerminal, ChildRunsInCookedSettingsAfterPendingOutput) {
     ASSERT_TRUE(WIFEXITED(child.wait()));
 }
 
+TEST(PlatformTerminal, ForegroundIsTakenBackFromAChild) {
+    if (!platform_test::exists("/usr/bin/perl")) GTEST_SKIP() << "needs perl";
+    PtyChild child([](int up, int) {
+        platform_init();
+        dos_set_binary(1, true);
+        // A child that puts itself in a group of its own and takes the
+        // terminal for it, as a job-control shell does.
+        char perl[] = "perl", e[] = "-MPOSIX", x[] = "-e";
+        char script[] =
+            "$SIG{TTOU} = 'IGNORE'; setpgid(0, 0); tcsetpgrp(0, getpgrp()) or exit 2; exit 0";
+        char* argv[] = {perl, e, x, script, nullptr};
+        int status = dos_spawn_wait("/usr/bin/perl", argv, false);
+        report(up, char('0' + status));
+        // Raw settings were put back without the editor being stopped for it.
+        report(up, ::tcgetpgrp(1) == ::getpgrp() && terminal_is_raw() ? 'F' : 'b');
+        std::exit(0);
+    });
+    EXPECT_EQ(child.next_report(), '0');
+    EXPECT_EQ(child.next_report(), 'F');
+    ASSERT_TRUE(WIFEXITED(child.wait()));
+}
+
 TEST(PlatformTerminal, ReadLineKeepsWhatFitsAndDropsTheRest) {
     PtyChild child([](int up, int) {
         platform_init();
