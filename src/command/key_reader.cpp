@@ -1,14 +1,115 @@
-// The key reader.
+// The key reader and dispatch.  The sources of keys, in order: init-file text,
+// the pushback stack, running macros, the console.  Keys from input_string
+// are not echoed; keys from macros and the console are.
 #include "command/key_reader.h"
 
+#include "command/command_loop.h"
+#include "command/command_table.h"
+#include "command/executor.h"
 #include "command/init_file.h"
+#include "command/macros.h"
+#include "command/numeric_arg.h"
+#include "command/prompt.h"
+#include "display/message.h"
+#include "display/redisplay.h"
+#include "store/build.h"
 #include "terminal/console.h"
 
 namespace wenx {
 
+int last_key = 0;
+const char* input_string = nullptr;
+int meta_key = 0;
+
+namespace {
+
+constexpr int pushback_capacity = 9;
+unsigned char pushback_keys[pushback_capacity];
+int pushback_count = 0;
+
+// The terminal key buffer: holds the 7-bit half of a split meta key between
+// two calls.
+int terminal_key = 0;
+int terminal_key_count = 0;
+
+}  // namespace
+
+int getch() {
+    if (input_string) {
+        unsigned char c = static_cast<unsigned char>(*input_string);
+        if (c) {
+            ++input_string;
+            last_key = c;
+            return c;
+        }
+        input_string = nullptr;
+    }
+    if (init_file_depth) return -1;
+    int key = pop_back_key();
+    if (key >= 0) {
+        last_key = key;
+        return key;
+    }
+    if (!macro_prompt_from_keyboard) {
+        key = macro_next_key();
+        if (key >= 0) {
+            echo_key(key);
+            last_key = key;
+            return key;
+        }
+    }
+    // A message already on the screen and not marked to stay is cleared
+    // before the wait, so a message stays for one key.
+    if (!message_dirty && prompt_column == 0 && message_buffer[0] && !message_sticky)
+        set_message("");
+    redisplay();
+    key = read_terminal_key();
+    if (defining_macro && !macro_prompt_from_keyboard) record_macro_key(key);
+    echo_key(key);
+    last_key = key;
+    return key;
+}
+
+void push_back_key(int key) {
+    if (key < 0 || pushback_count >= pushback_capacity) return;
+    pushback_keys[pushback_count++] = static_cast<unsigned char>(key & 0xFF);
+}
+
+int pop_back_key() {
+    if (pushback_count == 0) return -1;
+    return pushback_keys[--pushback_count];
+}
+
+int read_terminal_key() {
+    if (terminal_key_count == 0) {
+        terminal_key = console_read_key();
+        terminal_key_count = 1;
+        typeahead_seen = 0;
+    }
+    if ((terminal_key & 0x80) && meta_key) {
+        terminal_key &= 0x7F;
+        return 27;
+    }
+    terminal_key_count = 0;
+    return terminal_key;
+}
+
 int input_pending() {
-    if (init_file_depth) return 1;
+    if (init_file_depth || terminal_key_count || input_string) return 1;
     return console_key_ready();
+}
+
+void dispatch_key(int key) {
+    this_command = command_plain;
+    const Record* binding = main_keymap[char_table_index(key)];
+    if (!binding) {
+        request_bell();
+        clear_arg();
+        message_sticky = 0;
+        set_message("");
+        return;
+    }
+    execute_command(binding);
 }
 
 }  // namespace wenx

@@ -1,10 +1,44 @@
 // Start-up and exit.
 #pragma once
 
+#include <cstddef>
+
+#include "store/util.h"
+
 namespace wenx {
 
 // The editor's main: sets every subsystem up in its order, runs the command
 // loop and ends through finish.  Never returns.
 [[noreturn]] int wenx_main(int argc, char** argv);
+
+// Gives the console back, removes the temporary file and ends the process:
+// status 0 after a normal exit, 1 after a fatal end.
+[[noreturn]] void finish(int code);
+// Run once by the command loop's first, non-nested entry.
+void process_command_line(int argc, char** argv);
+
+// Console output mode (handle 1): binary is the terminal's raw mode.
+void reset_console_output();
+void set_console_output_mode(int binary);
+void reapply_console_mode();
+// DOS Ctrl-Break checking off, and back to what was found.
+void break_checking_off();
+void break_checking_restore();
+void set_window_rows();
+char** find_argument(char** argv, const char* text);
+
+extern int saved_argc;
+extern char** saved_argv;
+// Console output has been switched to binary at least once.
+extern int console_binary_mode;
+// HOME, "/" when unset; an empty HOME stays empty.
+extern const char* home_directory;
+extern int home_directory_length;
+extern const char* const version_string;
+// The documentation file of the help commands (DESCRIBE).
+extern char command_doc_file[path_storage_size];
+// The variables `shell` (COMSPEC) and `shell-flags`.
+extern char shell[path_storage_size];
+extern char shell_flags[16];
 
 }  // namespace wenx

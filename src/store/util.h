@@ -13,6 +13,10 @@ namespace wenx {
 
 struct VariableEntry;
 
+// Storage for a path name: sized for a Linux path (PATH_MAX), not for DOS's
+// 64 bytes.  A name that does not fit is refused, never cut short.
+inline constexpr std::size_t path_storage_size = 4096;
+
 // Every allocation of the editor: never returns null.  When the system
 // refuses, the wholly free chunks of line records are given back and the
 // request is made once more; a second refusal is the error "[Out of memory] ".

@@ -1,0 +1,165 @@
+// The command loop, its catcher, recursive-edit and exit-wenx.
+#include "command/command_loop.h"
+
+#include <cstring>
+#include <vector>
+
+#include "command/command_procs.h"
+#include "command/executor.h"
+#include "command/key_reader.h"
+#include "command/macros.h"
+#include "command/numeric_arg.h"
+#include "command/prompt.h"
+#include "command/startup.h"
+#include "display/message.h"
+#include "display/redisplay.h"
+#include "display/typeout.h"
+#include "display/window.h"
+#include "edit/char_class.h"
+#include "store/block_cache.h"
+#include "store/buffer.h"
+#include "store/errors.h"
+#include "store/marks.h"
+#include "store/point.h"
+#include "store/stream.h"
+
+namespace wenx {
+
+int this_command = command_plain;
+int last_command = command_plain;
+int recursion_depth = 0;
+
+namespace {
+
+// What each active recursive-edit level remembers of where it was entered.
+struct RecursiveEditLevel {
+    Buffer* buffer;
+    char name[128];
+    Mark* mark;  // null once the buffer has been killed
+};
+std::vector<RecursiveEditLevel*> recursive_edit_levels;
+
+// Code 1 throws away the working line's unstored edits.  When the store
+// cannot give the line back (a failing disk), the working line is kept.
+void reload_point_line() {
+    if (!current_buffer || !current_buffer->line) return;
+    try {
+        get_line(current_buffer->line->address, line_buffer);
+        line_buffer_changed = 0;
+        int length = fetched_line_length;
+        if (current_buffer->char_index > length) current_buffer->char_index = length;
+    } catch (...) {
+        // The message of this second failure replaces the first; the working
+        // line stays as it was.
+        unwind_code_of(std::current_exception());
+    }
+}
+
+void recover() {
+    close_all_streams();
+    message_sticky = 1;
+    cancel_macros();
+    prompt_column = 0;
+    if (current_window) current_window->buffer = current_buffer;
+    in_typeout = 0;
+    try {
+        redisplay();
+    } catch (...) {
+        // A failure while showing the failure is not retried here; the next
+        // key's redisplay tries again.
+        unwind_code_of(std::current_exception());
+    }
+}
+
+bool answer_is_yes(const char* answer) { return answer && fold_upper(answer[0]) == 'Y'; }
+
+// The leave questions; true when the editor may end.
+bool may_leave() {
+    if (macros_unsaved()) {
+        request_bell();
+        if (!answer_is_yes(ask("No", "Some MACROS haven't been saved; leave anyway? "))) return false;
+    }
+    if (modified_buffers_exist(0)) {
+        request_bell();
+        if (!answer_is_yes(ask("No", "Some buffers haven't been saved; leave anyway? "))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void command_loop(int nested) {
+    int code = 0;
+    for (;;) {
+        try {
+            switch (code) {
+                case 0:
+                    if (!nested) process_command_line(saved_argc, saved_argv);
+                    break;
+                case unwind_error:
+                    reload_point_line();
+                    recover();
+                    break;
+                case unwind_complaint: recover(); break;
+                case unwind_leave:
+                    if (recursion_depth != 0) return;
+                    if (may_leave()) return;
+                    break;
+                default: break;
+            }
+            last_command = command_plain;
+            this_command = command_plain;
+            for (;;) {
+                if (this_command != command_argument) {
+                    clear_arg();
+                    last_command = this_command;
+                    reset_key_echo();
+                }
+                int key = getch();
+                if (key < 0) continue;
+                dispatch_key(key);
+            }
+        } catch (...) {
+            code = unwind_code_of(std::current_exception());
+        }
+    }
+}
+
+void recursive_edit_forget_buffer(const Buffer* buffer) {
+    for (RecursiveEditLevel* level : recursive_edit_levels)
+        if (level->buffer == buffer) {
+            level->buffer = nullptr;
+            level->mark = nullptr;
+        }
+}
+
+void cmd_recursive_edit() {
+    RecursiveEditLevel level{};
+    level.buffer = current_buffer;
+    copy_string_n(level.name, current_buffer->name, 127);
+    level.mark = make_mark(current_buffer->line, current_buffer->char_index, 1);
+    recursive_edit_levels.push_back(&level);
+    ScopeExit pop([] { recursive_edit_levels.pop_back(); });
+    ++recursion_depth;
+    mode_line_dirty = 1;
+    {
+        ScopeExit leave_level([] {
+            mode_line_dirty = 1;
+            --recursion_depth;
+        });
+        command_loop(1);
+    }
+    // Back to the buffer the level was entered in: under its new name when it
+    // was renamed, recreated empty under its old name when it was killed.
+    Buffer* back = level.buffer ? level.buffer : find_or_create_buffer(current_window, level.name);
+    if (back != current_buffer) switch_to_buffer(back);
+    if (current_window) set_window_buffer(current_window, back);
+    if (level.mark) {
+        if (!is_an_arg()) go_to_mark(level.mark);
+        delete_mark(level.mark);
+    }
+}
+
+void cmd_exit_wenx() { exit_wenx_unwind(); }
+
+}  // namespace wenx

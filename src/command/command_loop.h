@@ -1,0 +1,35 @@
+// The command loop and error recovery.
+//
+// The loop reads one key at a time and dispatches it until the user leaves
+// the level; it is also the catcher to which failed commands unwind.  Its
+// recovery repairs what a failed command left half done: streams closed,
+// macros stopped, prompt and typeout abandoned, and after an error (code 1)
+// the point line's unstored edits thrown away.
+#pragma once
+
+namespace wenx {
+
+struct Buffer;
+
+// The kinds of commands, through which consecutive commands cooperate.
+enum CommandKind : int {
+    command_plain = 0,
+    command_argument = 1,  // the numeric argument survives to the next command
+    command_line_move = 2, // the next line move keeps the goal column
+    command_kill = 3,      // the next kill appends to the same kill-ring entry
+    command_yank = 4,      // yank-pop may follow
+};
+
+extern int this_command;
+extern int last_command;
+// Active recursive-edit levels; 0 at the top level.
+extern int recursion_depth;
+
+void command_loop(int nested);
+
+// A buffer is about to be killed: recursive-edit levels that entered in it
+// forget their marks in it (freed with the buffer) and will recreate it empty
+// under its old name.
+void recursive_edit_forget_buffer(const Buffer* buffer);
+
+}  // namespace wenx

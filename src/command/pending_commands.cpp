@@ -1,0 +1,187 @@
+// Commands whose procedures are not built yet: each rings the bell and says so.
+// A concern that builds one of them defines its cmd_ procedure itself and
+// drops its line here.
+#include "command/command_procs.h"
+#include "store/errors.h"
+
+namespace wenx {
+
+namespace {
+
+[[noreturn]] void not_built_yet() { complain("[%f is not built yet]"); }
+
+}  // namespace
+
+void cmd_add_lisp_special() { not_built_yet(); }
+#if !WENX_PC
+void cmd_ansi_codes() { not_built_yet(); }
+#endif
+void cmd_append_region() { not_built_yet(); }
+void cmd_apropos() { not_built_yet(); }
+void cmd_auto_execute_command() { not_built_yet(); }
+void cmd_auto_execute_macro() { not_built_yet(); }
+void cmd_backward_character() { not_built_yet(); }
+void cmd_backward_list() { not_built_yet(); }
+void cmd_backward_paragraph() { not_built_yet(); }
+void cmd_backward_s_expression() { not_built_yet(); }
+void cmd_backward_sentence() { not_built_yet(); }
+void cmd_backward_up_list() { not_built_yet(); }
+void cmd_backward_word() { not_built_yet(); }
+void cmd_begin_kbd_macro() { not_built_yet(); }
+void cmd_beginning_of_file() { not_built_yet(); }
+void cmd_beginning_of_line() { not_built_yet(); }
+void cmd_beginning_of_window() { not_built_yet(); }
+void cmd_bind_macro_to_key() { not_built_yet(); }
+void cmd_bind_macro_to_word_abbrev() { not_built_yet(); }
+void cmd_bind_to_key() { not_built_yet(); }
+void cmd_buffer_position() { not_built_yet(); }
+void cmd_case_character_capitalize() { not_built_yet(); }
+void cmd_case_region_lower() { not_built_yet(); }
+void cmd_case_region_upper() { not_built_yet(); }
+void cmd_case_word_capitalize() { not_built_yet(); }
+void cmd_case_word_lower() { not_built_yet(); }
+void cmd_case_word_upper() { not_built_yet(); }
+void cmd_cd() { not_built_yet(); }
+void cmd_character_to_octal_insert() { not_built_yet(); }
+void cmd_clear_and_redraw() { not_built_yet(); }
+void cmd_compile_it() { not_built_yet(); }
+void cmd_copy_region() { not_built_yet(); }
+void cmd_current_error() { not_built_yet(); }
+void cmd_date() { not_built_yet(); }
+void cmd_define_global_word_abbrev() { not_built_yet(); }
+void cmd_define_macro() { not_built_yet(); }
+void cmd_define_mode_word_abbrev() { not_built_yet(); }
+void cmd_delete_blank_lines() { not_built_yet(); }
+void cmd_delete_buffer() { not_built_yet(); }
+void cmd_delete_current_window() { not_built_yet(); }
+void cmd_delete_macro() { not_built_yet(); }
+void cmd_delete_next_character() { not_built_yet(); }
+void cmd_delete_other_windows() { not_built_yet(); }
+void cmd_delete_previous_character() { not_built_yet(); }
+void cmd_delete_white_space() { not_built_yet(); }
+void cmd_describe_bindings() { not_built_yet(); }
+void cmd_describe_command() { not_built_yet(); }
+void cmd_describe_key() { not_built_yet(); }
+void cmd_dirs() { not_built_yet(); }
+void cmd_down_list() { not_built_yet(); }
+void cmd_edit_word_abbrevs() { not_built_yet(); }
+void cmd_end_kbd_macro() { not_built_yet(); }
+void cmd_end_of_file() { not_built_yet(); }
+void cmd_end_of_line() { not_built_yet(); }
+void cmd_end_of_window() { not_built_yet(); }
+void cmd_erase_buffer() { not_built_yet(); }
+void cmd_exchange_point_and_mark() { not_built_yet(); }
+void cmd_execute_kbd_macro() { not_built_yet(); }
+void cmd_execute_macro() { not_built_yet(); }
+void cmd_execute_named_command() { not_built_yet(); }
+void cmd_fill_comment() { not_built_yet(); }
+void cmd_fill_paragraph() { not_built_yet(); }
+void cmd_fill_region() { not_built_yet(); }
+void cmd_filter_region() { not_built_yet(); }
+void cmd_find_file() { not_built_yet(); }
+void cmd_find_tag() { not_built_yet(); }
+void cmd_find_tag_at_point() { not_built_yet(); }
+void cmd_first_non_blank() { not_built_yet(); }
+void cmd_forward_character() { not_built_yet(); }
+void cmd_forward_list() { not_built_yet(); }
+void cmd_forward_paragraph() { not_built_yet(); }
+void cmd_forward_s_expression() { not_built_yet(); }
+void cmd_forward_sentence() { not_built_yet(); }
+void cmd_forward_word() { not_built_yet(); }
+void cmd_goto_line() { not_built_yet(); }
+void cmd_goto_window_with_buffer() { not_built_yet(); }
+void cmd_grind_s_expr() { not_built_yet(); }
+void cmd_grow_window() { not_built_yet(); }
+void cmd_handle_tab() { not_built_yet(); }
+void cmd_i_search_forward() { not_built_yet(); }
+void cmd_i_search_reverse() { not_built_yet(); }
+void cmd_insert_file() { not_built_yet(); }
+void cmd_kill_next_word() { not_built_yet(); }
+void cmd_kill_previous_word() { not_built_yet(); }
+void cmd_kill_region() { not_built_yet(); }
+void cmd_kill_s_expression() { not_built_yet(); }
+void cmd_kill_some_buffers() { not_built_yet(); }
+void cmd_kill_to_beginning_of_sentence() { not_built_yet(); }
+void cmd_kill_to_end_of_line() { not_built_yet(); }
+void cmd_kill_to_end_of_sentence() { not_built_yet(); }
+void cmd_left_margin_here() { not_built_yet(); }
+void cmd_list_buffers() { not_built_yet(); }
+void cmd_make_buffer_unmodified() { not_built_yet(); }
+void cmd_make_macro_interactive() { not_built_yet(); }
+void cmd_name_kbd_macro() { not_built_yet(); }
+void cmd_newline() { not_built_yet(); }
+void cmd_newline_and_backup() { not_built_yet(); }
+void cmd_newline_and_indent() { not_built_yet(); }
+void cmd_next_error() { not_built_yet(); }
+void cmd_next_line() { not_built_yet(); }
+void cmd_next_page() { not_built_yet(); }
+void cmd_next_window() { not_built_yet(); }
+void cmd_number_lines_in_window() { not_built_yet(); }
+void cmd_page_next_window() { not_built_yet(); }
+void cmd_paren_flash() { not_built_yet(); }
+void cmd_parse_errors() { not_built_yet(); }
+void cmd_pop_mark() { not_built_yet(); }
+void cmd_popd() { not_built_yet(); }
+void cmd_previous_error() { not_built_yet(); }
+void cmd_previous_line() { not_built_yet(); }
+void cmd_previous_page() { not_built_yet(); }
+void cmd_previous_window() { not_built_yet(); }
+void cmd_print() { not_built_yet(); }
+void cmd_pushd() { not_built_yet(); }
+void cmd_pwd() { not_built_yet(); }
+void cmd_query_replace_string() { not_built_yet(); }
+void cmd_quoted_insert() { not_built_yet(); }
+void cmd_read_word_abbrev_file() { not_built_yet(); }
+void cmd_redraw_display() { not_built_yet(); }
+void cmd_rename_buffer() { not_built_yet(); }
+void cmd_replace_in_region() { not_built_yet(); }
+void cmd_replace_string() { not_built_yet(); }
+void cmd_right_margin_here() { not_built_yet(); }
+void cmd_save_file() { not_built_yet(); }
+void cmd_scroll_down() { not_built_yet(); }
+void cmd_scroll_left() { not_built_yet(); }
+void cmd_scroll_next_page() { not_built_yet(); }
+void cmd_scroll_previous_page() { not_built_yet(); }
+void cmd_scroll_right() { not_built_yet(); }
+void cmd_scroll_up() { not_built_yet(); }
+void cmd_search_forward() { not_built_yet(); }
+void cmd_search_forward_nd() { not_built_yet(); }
+void cmd_search_reverse() { not_built_yet(); }
+void cmd_search_reverse_nd() { not_built_yet(); }
+void cmd_select_buffer() { not_built_yet(); }
+void cmd_select_buffer_1() { not_built_yet(); }
+void cmd_select_buffer_10() { not_built_yet(); }
+void cmd_select_buffer_2() { not_built_yet(); }
+void cmd_select_buffer_3() { not_built_yet(); }
+void cmd_select_buffer_4() { not_built_yet(); }
+void cmd_select_buffer_5() { not_built_yet(); }
+void cmd_select_buffer_6() { not_built_yet(); }
+void cmd_select_buffer_7() { not_built_yet(); }
+void cmd_select_buffer_8() { not_built_yet(); }
+void cmd_select_buffer_9() { not_built_yet(); }
+void cmd_self_insert() { not_built_yet(); }
+void cmd_set() { not_built_yet(); }
+void cmd_set_mark() { not_built_yet(); }
+void cmd_shell_command() { not_built_yet(); }
+void cmd_shell_command_no_buffer() { not_built_yet(); }
+void cmd_shell_command_to_buffer() { not_built_yet(); }
+void cmd_shell_command_with_typeout() { not_built_yet(); }
+void cmd_shrink_window() { not_built_yet(); }
+void cmd_source() { not_built_yet(); }
+void cmd_split_current_window() { not_built_yet(); }
+void cmd_string_length() { not_built_yet(); }
+void cmd_transpose_characters() { not_built_yet(); }
+void cmd_transpose_lines() { not_built_yet(); }
+void cmd_unbind_key() { not_built_yet(); }
+void cmd_visible_spaces_in_window() { not_built_yet(); }
+void cmd_visit_file() { not_built_yet(); }
+void cmd_window_find() { not_built_yet(); }
+void cmd_write_file() { not_built_yet(); }
+void cmd_write_macros_to_file() { not_built_yet(); }
+void cmd_write_modified_files() { not_built_yet(); }
+void cmd_write_region() { not_built_yet(); }
+void cmd_write_word_abbrev_file() { not_built_yet(); }
+void cmd_yank() { not_built_yet(); }
+void cmd_yank_pop() { not_built_yet(); }
+
+}  // namespace wenx

@@ -1,0 +1,10 @@
+// Tags: definitions looked up in a sorted tag file and their files visited.
+#include "search/tags.h"
+
+#include "store/errors.h"
+
+namespace wenx {
+
+void find_tag(const char*, int) { complain("[Tags are not built yet]"); }
+
+}  // namespace wenx
