@@ -44,10 +44,10 @@ struct FindEntry {
 
 // Starts a search.  pattern is a DOS name whose last component may hold '*'
 // and '?' (matched case-insensitively; a pattern ending in ".*" also matches
-// names without a dot, so "*.*" matches every name, as it did on DOS).  The mask says which special entries are
-// wanted besides the ordinary ones, as DOS did: read-only and archive entries
-// always come; hidden, system and directory entries only when their bit is in
-// the mask.  Returns 0 with the first entry in out, or -1 (ENOENT when nothing
+// names without a dot, so "*.*" matches every name, as it did on DOS).  The
+// mask says which special entries are wanted besides the ordinary ones, as DOS
+// did: read-only and archive entries always come; hidden, system and directory
+// entries only when their bit is in the mask.  Returns 0 with the first entry in out, or -1 (ENOENT when nothing
 // matches or the directory cannot be read).
 int dos_find_first(const char* pattern, unsigned mask, FindEntry* out);
 // The next entry of the same search: 0, or -1 when there are no more (the
