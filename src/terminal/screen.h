@@ -198,5 +198,7 @@ extern int standout_mode_on;
 // Sends so (on) or se (off) when the state changes and the terminal has the
 // string; leaves insert mode first.
 void set_standout_mode(int on);
+// 1 when the terminal has a standout string (so), else 0.
+int terminal_has_standout();
 
 }  // namespace wenx

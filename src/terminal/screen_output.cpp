@@ -104,6 +104,8 @@ void set_standout_mode(int on) {
     standout_mode_on = on;
 }
 
+int terminal_has_standout() { return cap::so ? 1 : 0; }
+
 void screen_put_char(int ch) {
     if (image_cursor >= image_limit) return;
     int standout = reachable_standout((ch & cell_standout) ? 1 : 0);
