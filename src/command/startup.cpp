@@ -47,6 +47,7 @@ const char* const version_string = "4.8c";
 char command_doc_file[path_storage_size] = "c:/unix/cmds.doc";
 char shell[path_storage_size] = "command";
 char shell_flags[16] = "-c";
+int hardware_tabs = 0;
 
 namespace {
 

@@ -40,5 +40,7 @@ extern char command_doc_file[path_storage_size];
 // The variables `shell` (COMSPEC) and `shell-flags`.
 extern char shell[path_storage_size];
 extern char shell_flags[16];
+// Hardware tabs are never enabled: cursor motion never sends a tab.
+extern int hardware_tabs;
 
 }  // namespace wenx
