@@ -12,22 +12,22 @@
 namespace wenx {
 
 void terminal_start() {
-    put_pad(ti, 1);
-    put_pad(vs, 1);
-    put_pad(ks, 1);
+    put_pad(cap::ti, 1);
+    put_pad(cap::vs, 1);
+    put_pad(cap::ks, 1);
     reset_console_output();
     set_console_output_mode(1);
 }
 
 void terminal_stop(const char* message) {
     set_console_output_mode(0);
-    put_pad(ke, 1);
-    put_pad(ve, 1);
-    put_pad(te, 1);
+    put_pad(cap::ke, 1);
+    put_pad(cap::ve, 1);
+    put_pad(cap::te, 1);
     set_insert_mode(0);
     move_cursor(window_rows, 0);
     terminal_printf("%s", message);
-    put_pad(ce, 1);
+    put_pad(cap::ce, 1);
     flush_terminal();
 }
 
