@@ -1,12 +1,269 @@
 // Windows and the window ring: creation, splitting, deletion, resizing,
-// selection and positioning of windows.  See window.h for the invariants this
-// file keeps.
+// selection and positioning of windows.
+//
+// These are the only routines that link, unlink, allocate or free window
+// records, and the only ones that change a window's height, so they alone keep
+// the ring's geometry: the heights add up to window_rows, none is below 2, and
+// ring order is screen order.  Every change of a window's top line goes
+// through set_window_top, so a numbered window's top_line_number always names
+// its top line.
 #include "display/window.h"
+
+#include <new>
+
+#include "command/prompt.h"
+#include "display/redisplay.h"
+#include "store/buffer.h"
+#include "store/errors.h"
+#include "store/point.h"
+#include "store/util.h"
 
 namespace wenx {
 
 Window* first_window = nullptr;
 Window* current_window = nullptr;
 int window_rows = 0;
+int scroll_step = 0;
+
+namespace {
+
+Window* allocate_window() {
+    void* block = checked_alloc(sizeof(Window));
+    return new (block) Window{};
+}
+
+bool only_one_window() { return first_window->next == first_window; }
+
+// Saves the current buffer's point and the current buffer into the current
+// window, so that selecting the window again returns there.
+void save_current_window_point() {
+    if (!current_window || !current_buffer || prompt_column != 0) return;
+    current_window->point_line = current_buffer->line;
+    current_window->point_char = current_buffer->char_index;
+    current_window->buffer = current_buffer;
+}
+
+}  // namespace
+
+Window* make_first_window() {
+    Window* window = allocate_window();
+    window->height = window_rows;
+    window->prev = window;
+    window->next = window;
+    first_window = window;
+    current_window = window;
+    return window;
+}
+
+int window_top_row(const Window* window) {
+    int row = 0;
+    const Window* w = first_window;
+    do {
+        if (w == window) return row;
+        row += w->height;
+        w = w->next;
+    } while (w != first_window);
+    complain("window?");
+}
+
+int window_row_of_line(const Window* window, const Line* line) {
+    int row = window_top_row(window);
+    const Line* shown = window->top_line;
+    for (int i = 0; shown && i < window->height - 1; ++i, shown = shown->next) {
+        if (shown == line) return row + i;
+    }
+    return -1;
+}
+
+Window* window_of_buffer(const Buffer* buffer) {
+    if (!buffer || !first_window) return nullptr;
+    Window* w = first_window;
+    do {
+        if (w->buffer == buffer) return w;
+        w = w->next;
+    } while (w != first_window);
+    return nullptr;
+}
+
+Window* find_window_for(const char* name, int type) {
+    if (Window* shown = window_of_buffer(find_buffer_by_name(name))) return shown;
+    Window* w = first_window;
+    do {
+        if (w->buffer && w->buffer->type == type) return w;
+        w = w->next;
+    } while (w != first_window);
+    return nullptr;
+}
+
+Window* split_window(Window* window, int n) {
+    if (n < 1) n = 1;
+    int h = window->height / (n + 1);
+    if (h < 2) complain("Resulting window would be too small.");
+    // The new windows start from the split window's point; for the current
+    // window that is the buffer's own point, not the copy of the last redisplay.
+    if (window == current_window && window->buffer && window->buffer == current_buffer) {
+        window->point_line = current_buffer->line;
+        window->point_char = current_buffer->char_index;
+    }
+    Window* created = nullptr;
+    for (int i = 0; i < n; ++i) {
+        created = allocate_window();
+        created->height = h;
+        created->buffer = window->buffer;
+        created->point_line = window->point_line;
+        created->point_char = window->point_char;
+        set_window_top(created, prev_line(window->point_line, (h - 1) / 2));
+        window->height -= h;
+        created->prev = window;
+        created->next = window->next;
+        window->next->prev = created;
+        window->next = created;
+    }
+    return created;
+}
+
+void delete_window(Window* window) {
+    if (only_one_window()) complain("You only have one window!");
+    int height = window->height;
+    bool was_current = window == current_window;
+    window->prev->next = window->next;
+    window->next->prev = window->prev;
+    Window* heir;
+    if (window == first_window) {
+        heir = window->next;
+        first_window = heir;
+        heir->height += height;
+        // The text it showed stays on the same screen rows.
+        set_window_top(heir, prev_line(heir->top_line, height));
+    } else {
+        heir = window->prev;
+        heir->height += height;
+    }
+    // The record goes even when selecting the heir fails (its buffer's file
+    // unreadable); the current window is then the heir all the same.
+    ScopeExit release([window, heir] {
+        if (current_window == window) current_window = heir;
+        checked_free(window);
+    });
+    if (was_current) set_current_window(heir);
+}
+
+void resize_window(Window* window, int n) {
+    if (only_one_window()) complain("You only have one window!");
+    if (n == 0) return;
+    if (n < 0) {
+        if (window->height + n < 2) complain("Resulting window would be too small.");
+        window->height += n;
+        window->prev->height -= n;
+    } else {
+        resize_window(window->next, -n);
+    }
+}
+
+Window* set_current_window(Window* window) {
+    save_current_window_point();
+    if (window == current_window) return window;
+    switch_to_buffer(window->buffer);
+    Buffer* buffer = current_buffer;
+    if (!line_in_list(buffer->first_line, window->point_line)) {
+        window->point_line = buffer->line;
+        window->point_char = buffer->char_index;
+    }
+    set_point(window->point_line, window->point_char);
+    if (buffer->char_index > line_length(buffer->line)) buffer->char_index = line_length(buffer->line);
+    window->point_char = buffer->char_index;
+    current_window = window;
+    return window;
+}
+
+void set_window_top(Window* window, Line* line) {
+    window->top_line = line;
+    if (!(window->flags & window_number_lines)) return;
+    int count = 1;
+    const Line* walk = window->buffer ? window->buffer->first_line : nullptr;
+    while (walk && walk != line) {
+        walk = walk->next;
+        ++count;
+    }
+    window->top_line_number = count;
+}
+
+void recentre_window(Window* window) {
+    set_window_top(window, prev_line(window->point_line, (window->height - 1) / 2));
+}
+
+void reposition_window(Window* window) {
+    int s = scroll_step;
+    if (s == 0 || !window->top_line || !window->point_line) {
+        recentre_window(window);
+        return;
+    }
+    int order = line_order(window->point_line, 0, window->top_line, 0);
+    if (order < 0) {
+        recentre_window(window);
+        return;
+    }
+    // Point's row counted from the top (s > 0) or from the bottom (s < 0),
+    // kept among the text rows 0 .. height - 2 whatever the variable says.
+    int last_row = window->height - 2;
+    int k = s > 0 ? s - 1 : window->height + s - 1;
+    if (k < 0) k = 0;
+    if (k > last_row) k = last_row;
+    Line* candidate = order == 1 ? prev_line(window->point_line, k)
+                                 : prev_line(window->point_line, last_row - k);
+    if (lines_between(candidate, window->top_line) >= window->height - 2) {
+        recentre_window(window);
+    } else {
+        set_window_top(window, candidate);
+    }
+}
+
+void pop_to_buffer(const char* name, int clear, int type) {
+    if (find_buffer_by_name(name)) type = -1;
+    Window* w = find_window_for(name, type);
+    if (w) {
+        set_current_window(w);
+    } else if (only_one_window()) {
+        set_current_window(split_window(current_window, 1));
+    } else {
+        if (prompt_column != 0) complain();
+        set_current_window(current_window->prev);
+    }
+    Buffer* buffer = find_or_create_buffer(nullptr, name);
+    if (clear) {
+        clear_buffer_text(buffer);
+        buffer->modified = 0;
+    }
+    set_window_buffer(current_window, buffer);
+    if (type != -1) buffer->type = static_cast<unsigned char>(type);
+    switch_to_buffer(buffer);
+}
+
+void fix_windows_on_delete(const Line* from, const Line* to) {
+    if (!first_window || !from) return;
+    Window* w = first_window;
+    do {
+        for (const Line* line = from->next; line; line = line->next) {
+            if (line == w->top_line) w->flags |= window_recentre;
+            if (line == w->point_line) w->flags |= window_take_point;
+            if (line == to) break;
+        }
+        w = w->next;
+    } while (w != first_window);
+}
+
+void reset_windows_of_buffer(const Buffer* buffer) {
+    if (!first_window || !buffer) return;
+    Window* w = first_window;
+    do {
+        if (w->buffer == buffer) {
+            w->point_line = buffer->first_line;
+            w->point_char = 0;
+            set_window_top(w, buffer->first_line);
+            w->flags |= window_recentre | window_take_point;
+        }
+        w = w->next;
+    } while (w != first_window);
+}
 
 }  // namespace wenx

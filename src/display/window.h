@@ -51,6 +51,10 @@ extern Window* first_window;    // the window at the top of the screen
 extern Window* current_window;  // the selected window; its buffer is the current buffer
 // Rows given to windows: terminal lines - 1; also the message line's row.
 extern int window_rows;
+// The variable `scroll-step`: how a window moves when point has left it.  0
+// recentres; n > 0 brings point back to the n-th row from the edge it left
+// by; n < 0 counts from the window's height.  Point always lands inside.
+extern int scroll_step;
 
 // Creates the single window of window_rows rows at start-up; it becomes
 // first_window and current_window.  Its buffer is given afterwards.
@@ -88,5 +92,10 @@ void pop_to_buffer(const char* name, int clear, int type);
 // Before the lines after from up to and including to are freed: marks the
 // windows that would lose their top line (recentre) or saved point (take_point).
 void fix_windows_on_delete(const Line* from, const Line* to);
+// After a buffer's lines were replaced (emptied or killed): every window that
+// shows it gets the buffer's first line as top and saved point, and is
+// recentred on the buffer's point at the next redisplay, so no window keeps
+// a freed line.
+void reset_windows_of_buffer(const Buffer* buffer);
 
 }  // namespace wenx
