@@ -176,12 +176,17 @@ TEST_F(ProbeTest, BurstArrivesInOneWrite) {
 
 TEST_F(ProbeTest, PacedKeysWaitForQuietBetweenKeys) {
     Session& s = probe();
-    Mark m = s.mark();
-    ASSERT_TRUE(s.keys_paced("a C-A b"));
-    ASSERT_TRUE(s.wait_row(history_row, "keys 61 01 62"));
-    // Each key waited for the echo of the one before, so none shared a read.
-    EXPECT_EQ(s.row(read_row), "read 1");
-    EXPECT_GE(s.chunks_since(m), 3u);
+    auto started = Clock::now();
+    ASSERT_TRUE(s.keys_paced("a C-A b", 100ms));
+    EXPECT_GE(Clock::now() - started, 3 * 100ms);  // at least one quiet spell per key
+    EXPECT_TRUE(s.wait_row(history_row, "keys 61 01 62"));
+
+    // A program that never falls quiet fails the first key, saying so.
+    s.keys("T");
+    ASSERT_TRUE(s.wait_row_contains(tick_row, "tick"));
+    auto r = s.keys_paced("x y", 500ms, 1500ms);
+    EXPECT_FALSE(r);
+    EXPECT_THAT(r.message(), HasSubstr("(after key 1 of \"x y\")"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,15 +244,22 @@ TEST_F(ProbeTest, WaitsForQuietOutput) {
     Session& s = probe();
     s.keys("T");
     ASSERT_TRUE(s.wait_row_contains(tick_row, "tick"));
-    auto chatty = s.wait_quiet(100ms, 500ms);
+    // Ticks come every 10 ms: only a stall of half a second could pass for quiet.
+    auto chatty = s.wait_quiet(500ms, 1500ms);
     EXPECT_FALSE(chatty);
-    EXPECT_THAT(chatty.message(), HasSubstr("100 ms of quiet output"));
+    EXPECT_THAT(chatty.message(), HasSubstr("waiting for 500 ms of quiet output"));
     EXPECT_THAT(chatty.message(), HasSubstr("|tick "));
 
     s.keys("T");
+    // The echo of the second T ends with the cursor parked; after it the probe is silent.
+    ASSERT_TRUE(s.wait_row(history_row, "keys 54 54"));
+    ASSERT_TRUE(s.wait_until("the cursor parked after the echo", [](const Screen& sc) {
+        return sc.cursor() == Pos{key_row, 6};
+    }));
+    Mark after = s.mark();
+    auto started = Clock::now();
     EXPECT_TRUE(s.wait_quiet(100ms));
-    auto after = s.mark();
-    EXPECT_TRUE(s.wait_quiet(50ms));
+    EXPECT_GE(Clock::now() - started, 100ms);  // quiet is counted from the call, not before it
     EXPECT_EQ(s.bytes_since(after), 0u);
 }
 

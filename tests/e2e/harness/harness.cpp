@@ -549,34 +549,55 @@ Colour colour_of(const VTermColor& c) {
     return {Colour::Kind::rgb, 0, c.rgb.red, c.rgb.green, c.rgb.blue};
 }
 
+Cell read_cell(VTermScreen* screen, int r, int c) {
+    Cell cell;
+    VTermScreenCell vc;
+    vterm_screen_get_cell(screen, VTermPos{r, c}, &vc);
+    if (vc.chars[0] == 0) {
+        cell.text = " ";
+    } else if (vc.chars[0] != static_cast<std::uint32_t>(-1)) {  // -1: right half of a wide one
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
+            append_utf8(cell.text, vc.chars[i]);
+    }
+    cell.bold = vc.attrs.bold;
+    cell.italic = vc.attrs.italic;
+    cell.blink = vc.attrs.blink;
+    cell.reverse = vc.attrs.reverse;
+    cell.strike = vc.attrs.strike;
+    cell.underline = vc.attrs.underline;
+    cell.fg = colour_of(vc.fg);
+    cell.bg = colour_of(vc.bg);
+    return cell;
+}
+
 }  // namespace
 
 Screen Session::screen_locked() const {
-    std::vector<Cell> cells(static_cast<std::size_t>(rows_) * cols_);
-    VTermScreenCell vc;
-    for (int r = 0; r < rows_; ++r) {
-        for (int c = 0; c < cols_; ++c) {
-            Cell& cell = cells[static_cast<std::size_t>(r) * cols_ + c];
-            vterm_screen_get_cell(vscreen_, VTermPos{r, c}, &vc);
-            if (vc.chars[0] == 0) {
-                cell.text = " ";
-            } else if (vc.chars[0] != static_cast<std::uint32_t>(-1)) {  // -1: right half
-                for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
-                    append_utf8(cell.text, vc.chars[i]);
-            }
-            cell.bold = vc.attrs.bold;
-            cell.italic = vc.attrs.italic;
-            cell.blink = vc.attrs.blink;
-            cell.reverse = vc.attrs.reverse;
-            cell.strike = vc.attrs.strike;
-            cell.underline = vc.attrs.underline;
-            cell.fg = colour_of(vc.fg);
-            cell.bg = colour_of(vc.bg);
-        }
-    }
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<std::size_t>(rows_) * cols_);
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c) cells.push_back(read_cell(vscreen_, r, c));
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
     return Screen(rows_, cols_, std::move(cells), Pos{pos.row, pos.col});
+}
+
+std::string Session::row(int r, Trim trim) const {
+    if (r < 0 || r >= rows_) throw std::out_of_range("no row " + std::to_string(r));
+    std::vector<Cell> cells;
+    {
+        std::lock_guard lock(mu_);
+        for (int c = 0; c < cols_; ++c) cells.push_back(read_cell(vscreen_, r, c));
+    }
+    return Screen(1, cols_, std::move(cells), {}).row(0, trim);
+}
+
+Cell Session::cell(int r, int c) const {
+    if (r < 0 || r >= rows_ || c < 0 || c >= cols_)
+        throw std::out_of_range("no cell at row " + std::to_string(r) + " col " +
+                                std::to_string(c));
+    std::lock_guard lock(mu_);
+    return read_cell(vscreen_, r, c);
 }
 
 std::string Session::dump_locked() const {

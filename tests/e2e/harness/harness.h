@@ -89,7 +89,7 @@ struct Cell {
     bool bold = false;
     bool italic = false;
     bool blink = false;
-    bool reverse = false;  // standout as drawn with SGR 7
+    bool reverse = false;  // standout as drawn with SGR 7; fg and bg stay as set, unswapped
     bool strike = false;
     int underline = 0;  // 0 none, 1 single, 2 double, 3 curly
     Colour fg, bg;
@@ -239,12 +239,13 @@ class Session {
 
     // --- The screen, as it is now.
     Screen screen() const;
-    std::string row(int r, Trim trim = Trim::yes) const { return screen().row(r, trim); }
+    // row() and cell() read only what they are asked for: cheaper than screen() in a wait.
+    std::string row(int r, Trim trim = Trim::yes) const;
     Pos cursor() const;
-    Cell cell(int r, int c) const { return screen().cell(r, c); }
-    // How many times the screen has been wiped blank by an erase spanning whole rows (clear
-    // screen, erase below from the top, deleting every line).  Writing blanks over it is not
-    // counted.
+    Cell cell(int r, int c) const;
+    // How many times the screen has been wiped blank at once: clear screen, erase below from
+    // the top, deleting every line, switching to the (blank) alternate screen.  Erasing single
+    // lines or writing blanks until it is empty is not counted.
     int clears() const;
     std::string dump() const;  // screen dump plus the child's state
 
