@@ -7,6 +7,7 @@
 
 #if !WENX_PC
 
+#include <ostream>
 #include <string>
 
 #include "support/recording_terminal.h"
@@ -40,6 +41,8 @@ struct MotionCase {
     const char* method;
     std::string bytes;
 };
+
+void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.terminal << " (" << c.from_row << "," << c.from_column << ") to (" << c.to_row << "," << c.to_column << ")"; }
 
 // Every row shows row_text; the cursor is moved to the start of the case.
 class CursorMotion : public testing::TestWithParam<MotionCase> {

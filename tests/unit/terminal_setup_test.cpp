@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct FactsCase {
     int can_scroll;
     const char* type;
 };
+
+void PrintTo(const FactsCase& c, std::ostream* os) { *os << c.terminal; }
 
 class TerminalFacts : public testing::TestWithParam<FactsCase> {};
 
