@@ -1,0 +1,150 @@
+// Start-up, the command loop's way out, keys as the consoles deliver them, and
+// the terminal given back as it was found, in the real programs.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "harness/harness.h"
+
+namespace wenx::e2e {
+namespace {
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+
+const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
+
+class StartUp : public E2eTest, public ::testing::WithParamInterface<Program> {
+protected:
+    Options editor(std::vector<std::string> args = {}) {
+        std::vector<std::string> argv = {GetParam().path};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Options o = dir.options(argv);
+        o.term = "xterm-256color";
+        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        return o;
+    }
+
+    // The files the editor left in its TMP directory.
+    int files_left_in_tmp() const {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.tmp())) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_P(StartUp, ShowsTheVersionAndTheEmptyMainBuffer) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    ASSERT_TRUE(s.wait_row_contains(22, "WENX (Text)   Buffer: Main  \"[No file]\""));
+    EXPECT_TRUE(s.wait_row_contains(22, "(10:00)"));
+    EXPECT_EQ(s.cursor(), (Pos{0, 0}));
+    // The first key clears the message (C-C is unbound: it rings the bell and
+    // clears the message line).
+    s.keys("C-C");
+    EXPECT_TRUE(s.wait_row(23, ""));
+}
+
+TEST_P(StartUp, LeavingEndsWithStatusZeroAndGivesTheTerminalBack) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
+    EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
+    EXPECT_EQ(files_left_in_tmp(), 0);
+}
+
+TEST_P(StartUp, UnboundKeys) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    // After a prefix key the keys typed so far are named in the message.
+    Mark before = s.mark();
+    s.keys("ESC h");
+    ASSERT_TRUE(s.wait_row(23, "[ESC h unbound]"));
+    EXPECT_NE(s.output_since(before).find('\a'), std::string::npos) << "the bell rang";
+    s.keys("C-X C-Q");
+    ASSERT_TRUE(s.wait_row(23, "[C-X C-Q unbound]"));
+    // In the main keymap an unbound key only rings the bell.
+    before = s.mark();
+    s.keys("C-C");
+    ASSERT_TRUE(s.wait_row(23, ""));
+    ASSERT_TRUE(s.wait_output("\a", before));
+    // The abort key after a prefix.
+    s.keys("ESC C-G");
+    ASSERT_TRUE(s.wait_row(23, "[Aborted]"));
+}
+
+TEST_P(StartUp, SignalKeysAreKeys) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    // Ctrl-C, C-S, C-Q, C-Z and C-\ reach the editor as keys: nothing stops,
+    // suspends or kills it.  C-\ and C-S start a search and C-Q a quoted
+    // insertion, so each is followed by the abort key.
+    for (const char* key : {"C-C", "C-Z", "C-\\ C-G", "C-S C-G", "C-Q C-G"}) {
+        s.keys(key);
+        ASSERT_TRUE(s.wait_quiet());
+        EXPECT_TRUE(s.running()) << key;
+    }
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
+}
+
+TEST_P(StartUp, HangUpAndTerminationRestoreTheTerminalAndRemoveFiles) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        Session& s = start(editor());
+        ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+        termios before = s.initial_termios();
+        EXPECT_TRUE(s.signal(sig));
+        ASSERT_TRUE(s.wait_exit());
+        EXPECT_FALSE(s.exit_status() == ExitStatus::exited(0)) << "a signal is not a normal end";
+        EXPECT_TRUE(same_termios(before, s.current_termios())) << "signal " << sig;
+        EXPECT_EQ(files_left_in_tmp(), 0) << "signal " << sig;
+    }
+}
+
+TEST_P(StartUp, EndOfInputEndsTheEditorCleanly) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    s.hang_up();
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(1));
+    EXPECT_EQ(files_left_in_tmp(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StartUp, ::testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Consoles : public E2eTest {
+protected:
+    Options editor(const char* program) {
+        Options o = dir.options({program});
+        o.term = "xterm-256color";
+        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        return o;
+    }
+};
+
+TEST_F(Consoles, DosDeliversTheNulKeyAndFirmwareNever) {
+    Session& dos = start(editor(WENX_DOS_PROGRAM));
+    ASSERT_TRUE(dos.wait_row(23, "Wenx (4.8c)"));
+    dos.send(std::string(1, '\0'));
+    EXPECT_TRUE(dos.wait_row(23, "[Point pushed]"));
+
+    Session& fw = start(editor(WENX_FW_PROGRAM));
+    ASSERT_TRUE(fw.wait_row(23, "Wenx (4.8c)"));
+    // The NUL is swallowed by the firmware; the next key is the one read.
+    fw.send(std::string(1, '\0'));
+    fw.keys("ESC h");
+    ASSERT_TRUE(fw.wait_row(23, "[ESC h unbound]"));
+}
+
+}  // namespace
+}  // namespace wenx::e2e
