@@ -102,6 +102,9 @@ void remove_cleanup_files() {
 extern "C" void on_ending_signal(int sig) {
     restore_from_signal();
     remove_cleanup_files();
+    // A hang-up or a request to terminate is a fatal end of the editor, which
+    // reports it by its exit status; a crash keeps its signal.
+    if (sig == SIGHUP || sig == SIGTERM) _exit(1);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);

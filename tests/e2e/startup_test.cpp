@@ -104,7 +104,7 @@ TEST_P(StartUp, HangUpAndTerminationRestoreTheTerminalAndRemoveFiles) {
         termios before = s.initial_termios();
         EXPECT_TRUE(s.signal(sig));
         ASSERT_TRUE(s.wait_exit());
-        EXPECT_FALSE(s.exit_status() == ExitStatus::exited(0)) << "a signal is not a normal end";
+        EXPECT_EQ(s.exit_status(), ExitStatus::exited(1)) << "a fatal end, reported as such";
         EXPECT_TRUE(same_termios(before, s.current_termios())) << "signal " << sig;
         EXPECT_EQ(files_left_in_tmp(), 0) << "signal " << sig;
     }

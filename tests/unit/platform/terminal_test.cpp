@@ -118,14 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Platform, TerminalRestore,
                          ::testing::Values(EndingCase{"Exit", Ending::exit_normally, true, 0},
                                            EndingCase{"PlatformExit", Ending::platform_exit, true,
                                                       3},
-                                           EndingCase{"Sigterm", Ending::sigterm, false, SIGTERM},
-                                           EndingCase{"Sighup", Ending::sighup, false, SIGHUP},
+                                           EndingCase{"Sigterm", Ending::sigterm, true, 1},
+                                           EndingCase{"Sighup", Ending::sighup, true, 1},
                                            EndingCase{"EndOfInput", Ending::end_of_input, true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A hang-up of the terminal itself: its settings are gone with it, but the
-// editor still ends and still removes its files, by SIGHUP where the terminal
-// is its controlling terminal and by end of input where it is not.
+// editor still ends with status 1 and still removes its files, by SIGHUP where
+// the terminal is its controlling terminal and by end of input where it is not.
 TEST(PlatformTerminal, HangUpEndsTheProgramAndRemovesFiles) {
     for (bool controlling : {true, false}) {
         TempDir dir;
@@ -144,13 +144,8 @@ TEST(PlatformTerminal, HangUpEndsTheProgramAndRemovesFiles) {
         child.hang_up();
         int status = child.wait();
         ASSERT_NE(status, -1);
-        if (controlling) {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), SIGHUP);
-        } else {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 1);
-        }
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_FALSE(exists(victim)) << controlling;
     }
 }
