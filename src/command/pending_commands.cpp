@@ -70,7 +70,6 @@ void cmd_end_of_file() { not_built_yet(); }
 void cmd_end_of_line() { not_built_yet(); }
 void cmd_end_of_window() { not_built_yet(); }
 void cmd_erase_buffer() { not_built_yet(); }
-void cmd_exchange_point_and_mark() { not_built_yet(); }
 void cmd_execute_kbd_macro() { not_built_yet(); }
 void cmd_execute_macro() { not_built_yet(); }
 void cmd_execute_named_command() { not_built_yet(); }
@@ -120,7 +119,6 @@ void cmd_number_lines_in_window() { not_built_yet(); }
 void cmd_page_next_window() { not_built_yet(); }
 void cmd_paren_flash() { not_built_yet(); }
 void cmd_parse_errors() { not_built_yet(); }
-void cmd_pop_mark() { not_built_yet(); }
 void cmd_popd() { not_built_yet(); }
 void cmd_previous_error() { not_built_yet(); }
 void cmd_previous_line() { not_built_yet(); }
@@ -161,7 +159,6 @@ void cmd_select_buffer_8() { not_built_yet(); }
 void cmd_select_buffer_9() { not_built_yet(); }
 void cmd_self_insert() { not_built_yet(); }
 void cmd_set() { not_built_yet(); }
-void cmd_set_mark() { not_built_yet(); }
 void cmd_shell_command() { not_built_yet(); }
 void cmd_shell_command_no_buffer() { not_built_yet(); }
 void cmd_shell_command_to_buffer() { not_built_yet(); }

@@ -1,4 +1,14 @@
 // Buffers and the buffer list.
+//
+// A buffer is a named sequence of lines, optionally visiting a file.  All
+// buffers are on one list in creation order; exactly one is current, and the
+// point is the current buffer's point line and index.  This concern keeps
+// these invariants: a buffer always has at least one line; its lines form one
+// doubly linked list from first_line to last_line and its point line is one
+// of them; it owns its lines, its marks, its name (unless it is the shared
+// default) and its file name; nothing of a killed buffer is freed until every
+// holder of it (windows, the previous buffer, recursive edits, the error
+// list) has been repaired.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +18,7 @@
 namespace wenx {
 
 struct Mark;
+struct Window;
 
 enum BufferType : unsigned char { buffer_scratch = 1, buffer_file = 2, buffer_process = 3 };
 
@@ -25,26 +36,85 @@ struct Buffer {
     char* name = nullptr;
     // The visited file's full name (lower case, expanded); null for none.
     char* file_name = nullptr;
+    // The file's status when it was last read or written; 0 for no stamp.
     std::uint64_t file_device = 0;
     std::uint64_t file_inode = 0;
     std::int64_t file_mtime = 0;
     Line* first_line = nullptr;
     Line* line = nullptr;  // the point's line
     Line* last_line = nullptr;
-    int char_index = 0;    // the point's character index within its line
+    int char_index = 0;  // the point's character index within its line
     Mark* mark_ring[8] = {};
-    Mark* marks = nullptr;
+    Mark* marks = nullptr;  // every mark of the buffer, newest first
     unsigned char ring_index = 0;
     unsigned char type = buffer_file;
-    unsigned char not_read = 0;
+    unsigned char not_read = 0;  // its file has not been read into it yet
     unsigned char modified = 0;
     int major_mode = 1;
     int minor_modes = 0;
+    // Its file was not read whole: a line too long, a NUL inside a line, a
+    // read error, or a read cut short by an error.  The reader of a file sets
+    // it before the read starts and clears it only when the read ends
+    // normally; saving over the file asks first while it is set.
+    unsigned char not_read_whole = 0;
+    // Set while kill_buffer repairs the holders of the buffer: the lookups by
+    // name, number and file no longer see it.
+    unsigned char being_killed = 0;
 };
 
 extern Buffer* buffer_list;
 extern Buffer* current_buffer;
+// The default of select-buffer; never a killed buffer.
 extern Buffer* previous_buffer;
+// "Sans un nom!", the name every new buffer starts with; never resized or freed.
 extern char default_buffer_name[];
+// "Scratch", "File", "Process", indexed by type.
+extern const char* const buffer_type_names[4];
+
+// A new buffer at the tail of the list: one empty line, type File, mode Text.
+Buffer* new_buffer();
+Buffer* append_buffer_record();
+void set_buffer_name(Buffer* buffer, const char* name);
+// Lower-cases the name in place and expands it; null for no file.  Runs the
+// auto-execute entries with the buffer current and zeroes the file stamp.
+void set_buffer_file_name(Buffer* buffer, char* name);
+// Names the buffer after its file's base name, then "name.1", "name.2", ...
+// until no buffer has the name; "[No file name]" when it has no file.
+void set_buffer_name_from_file(Buffer* buffer);
+void record_file_stamp(Buffer* buffer);
+// The first buffer with exactly that name; else, for a whole decimal number
+// n, the n-th buffer (1 or less: the first); else null.
+Buffer* find_buffer_by_name(const char* name);
+// Lower-cases the name in place (the caller sees it) and looks for a buffer
+// visiting its expansion.
+Buffer* find_buffer_by_file(char* name);
+// The buffer visiting the file, made (not read yet) when missing; read now 1
+// reads it at once.  Shown in the window when one is given.
+Buffer* find_file_buffer(Window* window, char* file_name, int read_now);
+Buffer* find_or_create_buffer(Window* window, const char* name);
+// Makes the buffer current: stores the working line, loads the buffer's point
+// line, and reads its file when it has not been read.  A buffer not on the
+// list is the complaint "Internal error: (0x%x) is not a valid buffer pointer!".
+void switch_to_buffer(Buffer* buffer);
+// Ignores null.
+void set_previous_buffer(Buffer* buffer);
+// Removes the buffer: its windows show another buffer (or are deleted), the
+// current buffer changes when it was current, and only then are its lines,
+// marks and names freed.
+void kill_buffer(Buffer* buffer);
+// Shows a replacement in every window that shows the killed buffer, or
+// deletes such windows when the replacement is the fallback "Main" and other
+// windows remain.  Returns the name chosen.
+const char* replace_buffer_in_windows(Buffer* killed, Buffer* successor);
+// Empties the buffer to one empty line; modified and the file fields stay.
+void clear_buffer_text(Buffer* buffer);
+// The old block resized to size, or a fresh block (contents not kept).
+char* resize_or_alloc(char* old, int size);
+// The body of every minor-mode command.
+void toggle_minor_mode(int bit);
+// 1 when a File buffer (all: a File or Process buffer) is modified.
+int modified_buffers_exist(int all);
+// The file name as shown to the user, or "[No file]".
+const char* buffer_file_display_name(const Buffer* buffer);
 
 }  // namespace wenx

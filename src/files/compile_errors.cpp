@@ -1,0 +1,24 @@
+// The compile-error list.  Entries are allocated one at a time and freed
+// together; nothing but this file links or frees them.
+#include "files/compile_errors.h"
+
+#include "store/util.h"
+
+namespace wenx {
+
+ErrorEntry* error_list_head = nullptr;
+ErrorEntry* current_error = nullptr;
+Buffer* error_buffer = nullptr;
+
+void free_error_list() {
+    for (ErrorEntry* e = error_list_head; e;) {
+        ErrorEntry* next = e->next;
+        e->~ErrorEntry();
+        checked_free(e);
+        e = next;
+    }
+    error_list_head = nullptr;
+    current_error = nullptr;
+}
+
+}  // namespace wenx

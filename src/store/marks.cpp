@@ -1,0 +1,148 @@
+// Marks and the mark ring: the only routines that make, move and release
+// marks.  See marks.h for the invariants kept here.
+#include "store/marks.h"
+
+#include <new>
+
+#include "command/numeric_arg.h"
+#include "display/message.h"
+#include "store/buffer.h"
+#include "store/errors.h"
+#include "store/point.h"
+#include "store/util.h"
+
+namespace wenx {
+
+int marks_should_float = 1;
+
+namespace {
+
+// Set on the marks that fix_marks_on_delete has noted and not yet moved.
+constexpr unsigned char mark_noted = 0x80;
+
+int ring_float_flag() {
+    return marks_should_float ? 1 : 0;
+}
+
+}  // namespace
+
+Mark* make_mark(Line* line, int char_index, int floats) {
+    Mark* mark = new (checked_alloc(sizeof(Mark))) Mark;
+    mark->line = line;
+    mark->char_index = char_index;
+    mark->flags = floats ? mark_floats : 0;
+    mark->next = current_buffer->marks;
+    current_buffer->marks = mark;
+    return mark;
+}
+
+void delete_mark(Mark* mark) {
+    for (Mark** p = &current_buffer->marks; *p; p = &(*p)->next)
+        if (*p == mark) {
+            *p = mark->next;
+            checked_free(mark);
+            return;
+        }
+    complain("Unknown mark!");
+}
+
+void set_mark_position(Mark* mark, Line* line, int char_index) {
+    mark->line = line;
+    mark->char_index = char_index;
+}
+
+void set_all_marks(Buffer* buffer, Line* line, int char_index) {
+    for (Mark* m = buffer->marks; m; m = m->next) set_mark_position(m, line, char_index);
+}
+
+void push_mark(Line* line, int char_index) {
+    Buffer* b = current_buffer;
+    b->ring_index = static_cast<unsigned char>((b->ring_index + 1) & 7);
+    Mark*& slot = b->mark_ring[b->ring_index];
+    if (!slot)
+        slot = make_mark(line, char_index, ring_float_flag());
+    else
+        set_mark_position(slot, line, char_index);
+    message("[Point pushed]");
+}
+
+void push_mark_at_point() {
+    push_mark(current_buffer->line, current_buffer->char_index);
+}
+
+Mark* current_mark() {
+    Mark* mark = current_buffer->mark_ring[current_buffer->ring_index];
+    if (!mark) complain("No mark.");
+    return mark;
+}
+
+void go_to_mark(const Mark* mark) {
+    if (mark) set_point(mark->line, mark->char_index);
+}
+
+void cmd_exchange_point_and_mark() {
+    Mark* mark = current_mark();
+    Line* line = current_buffer->line;
+    int index = current_buffer->char_index;
+    go_to_mark(mark);
+    set_mark_position(mark, line, index);
+}
+
+void cmd_pop_mark() {
+    Buffer* b = current_buffer;
+    int i = b->ring_index;
+    if (!b->mark_ring[i]) return;
+    if (b->mark_ring[(i + 1) & 7]) {
+        cmd_exchange_point_and_mark();
+    } else {
+        int empty = (i - 1) & 7;
+        while (b->mark_ring[empty]) empty = (empty - 1) & 7;
+        b->mark_ring[empty] = make_mark(b->line, b->char_index, ring_float_flag());
+        Mark* popped = b->mark_ring[i];
+        go_to_mark(popped);
+        b->mark_ring[i] = nullptr;
+        delete_mark(popped);
+    }
+    b->ring_index = static_cast<unsigned char>((i - 1) & 7);
+}
+
+void cmd_set_mark() {
+    if (is_an_arg())
+        cmd_pop_mark();
+    else
+        push_mark_at_point();
+}
+
+void fix_marks_on_insert(const Line* line1, int char1, Line* line2, int char2) {
+    for (Mark* m = current_buffer->marks; m; m = m->next)
+        if ((m->flags & mark_floats) && m->line == line1 && m->char_index > char1) {
+            m->char_index = m->char_index - char1 + char2;
+            m->line = line2;
+        }
+}
+
+void fix_marks_on_delete(Line* line1, int char1, const Line* line2, int char2) {
+    Mark* marks = current_buffer->marks;
+    // Note the affected marks first, so that a mark moved onto line1 is not
+    // taken again.
+    for (const Line* l = line1; l; l = l->next) {
+        for (Mark* m = marks; m; m = m->next)
+            if (m->line == l) m->flags |= mark_noted;
+        if (l == line2) break;
+    }
+    for (Mark* m = marks; m; m = m->next) {
+        if (!(m->flags & mark_noted)) continue;
+        m->flags &= static_cast<unsigned char>(~mark_noted);
+        int index = m->char_index;
+        if (m->line == line1 && index < char1) continue;
+        if (line1 == line2) {
+            m->char_index = index <= char2 ? char1 : index - (char2 - char1);
+        } else if (m->line == line2 && index > char2) {
+            set_mark_position(m, line1, char1 + index - char2);
+        } else {
+            set_mark_position(m, line1, char1);
+        }
+    }
+}
+
+}  // namespace wenx

@@ -1,0 +1,326 @@
+// The text store's invariant checker and the fixtures' helpers.
+#include "support/store_check.h"
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "command/numeric_arg.h"
+#include "display/message.h"
+#include "display/redisplay.h"
+#include "display/window.h"
+#include "edit/insert.h"
+#include "files/compile_errors.h"
+#include "platform/memory.h"
+#include "store/block_cache.h"
+#include "store/buffer.h"
+#include "store/line_pool.h"
+#include "store/marks.h"
+#include "store/point.h"
+#include "store/util.h"
+
+namespace wenx::test {
+
+namespace {
+
+// Records in use that no buffer holds when the store was reset.
+int baseline_in_use = 0;
+
+int pool_records() {
+    int n = 0;
+    for (const LineChunk* c = line_chunk_list; c; c = c->next) n += c->count;
+    return n;
+}
+
+int pool_free_records() {
+    int n = 0;
+    for (const LineChunk* c = line_chunk_list; c; c = c->next)
+        for (int i = 0; i < c->count; ++i) n += c->records[i].on_free_list ? 1 : 0;
+    return n;
+}
+
+bool in_some_chunk(const Line* line) {
+    for (const LineChunk* c = line_chunk_list; c; c = c->next)
+        if (line >= c->records && line < c->records + c->count) return true;
+    return false;
+}
+
+void free_all_windows() {
+    if (!first_window) return;
+    Window* w = first_window->next;
+    while (w != first_window) {
+        Window* next = w->next;
+        checked_free(w);
+        w = next;
+    }
+    checked_free(first_window);
+    first_window = current_window = nullptr;
+}
+
+void free_all_buffers() {
+    for (Buffer* b = buffer_list; b;) {
+        Buffer* next = b->next;
+        free_lines(b->first_line);
+        for (Mark* m = b->marks; m;) {
+            Mark* after = m->next;
+            checked_free(m);
+            m = after;
+        }
+        if (b->name != default_buffer_name) checked_free(b->name);
+        checked_free(b->file_name);
+        checked_free(b);
+        b = next;
+    }
+    buffer_list = current_buffer = previous_buffer = nullptr;
+}
+
+// Checks one list of lines from first; adds its records to seen.
+void check_list(std::ostream& out, const char* what, const Line* first, const Line* last,
+                std::set<const Line*>& seen) {
+    if (!first) {
+        out << what << ": no first line\n";
+        return;
+    }
+    if (first->prev) out << what << ": first line has a prev\n";
+    const Line* l = first;
+    const Line* previous = nullptr;
+    for (; l; previous = l, l = l->next) {
+        if (l->prev != previous) out << what << ": prev link broken\n";
+        if (l->on_free_list) out << what << ": a line is on the free list\n";
+        if (!in_some_chunk(l)) out << what << ": a line is not a pool record\n";
+        if (!seen.insert(l).second) {
+            out << what << ": a line is in two lists (or a cycle)\n";
+            return;
+        }
+    }
+    if (last && previous != last) out << what << ": last line is not the end of the list\n";
+}
+
+}  // namespace
+
+void reset_store() {
+    free_all_windows();
+    free_error_list();
+    error_buffer = nullptr;
+    free_all_buffers();
+    line_buffer_changed = 0;
+    line_buffer[0] = '\0';
+    tmp_file_faults = {};
+    platform::refuse_allocations(0);
+    std::string dir = std::filesystem::temp_directory_path().string();
+    std::strcpy(tmp_file_pathname, dir.c_str());
+    init_block_cache();
+    release_free_line_chunks();
+    tmp_read_incomplete = 0;
+    message_buffer[0] = '\0';
+    bell_pending = 0;
+    mode_line_dirty = 0;
+    clear_arg();
+    marks_should_float = 1;
+    mark_threshold = 22;
+    baseline_in_use = pool_records() - pool_free_records();
+}
+
+std::string check_store(const StoreCheck& options) {
+    std::ostringstream out;
+    std::set<const Line*> seen;
+
+    // Buffers, their lines and marks.
+    std::set<const Buffer*> buffers;
+    for (const Buffer* b = buffer_list; b; b = b->next) {
+        if (!buffers.insert(b).second) {
+            out << "buffer list has a cycle\n";
+            break;
+        }
+        std::string what = std::string("buffer ") + (b->name ? b->name : "(null)");
+        if (b->being_killed) out << what << ": still marked as being killed\n";
+        std::set<const Line*> own;
+        check_list(out, what.c_str(), b->first_line, b->last_line, own);
+        seen.insert(own.begin(), own.end());
+        if (!own.count(b->line)) out << what << ": point line is not one of its lines\n";
+        std::set<const Mark*> marks;
+        for (const Mark* m = b->marks; m; m = m->next) {
+            if (!marks.insert(m).second) {
+                out << what << ": mark list has a cycle\n";
+                break;
+            }
+            if (!own.count(m->line)) out << what << ": a mark is not on a line of its buffer\n";
+            if (m->char_index < 0 || m->char_index > 511)
+                out << what << ": a mark index is out of range\n";
+        }
+        if (b->ring_index > 7) out << what << ": ring index out of range\n";
+        for (const Mark* slot : b->mark_ring)
+            if (slot && !marks.count(slot))
+                out << what << ": a ring slot holds a mark not on its list\n";
+    }
+    if (current_buffer && !buffers.count(current_buffer))
+        out << "current buffer is not on the list\n";
+    if (previous_buffer && !buffers.count(previous_buffer))
+        out << "previous buffer is not on the list\n";
+    if (current_buffer) {
+        int length = static_cast<int>(std::strlen(line_buffer));
+        if (length > 511) out << "working line longer than 511\n";
+        if (current_buffer->char_index < 0 || current_buffer->char_index > length)
+            out << "point index outside the working line\n";
+    }
+    for (const Line* first : options.detached) {
+        std::set<const Line*> own;
+        check_list(out, "detached list", first, nullptr, own);
+        seen.insert(own.begin(), own.end());
+    }
+
+    // The pool: the free list and the counts.
+    int free_count = 0;
+    const Line* previous = nullptr;
+    for (const Line* l = line_free_list; l; previous = l, l = l->next) {
+        if (l->prev != previous) out << "free list: prev link broken\n";
+        if (!l->on_free_list) out << "free list: a record not flagged free\n";
+        if (l->address != 0) out << "free list: a record with an address\n";
+        if (!in_some_chunk(l)) out << "free list: a record of no chunk\n";
+        if (++free_count > pool_records()) {
+            out << "free list: cycle\n";
+            break;
+        }
+    }
+    if (free_count != pool_free_records())
+        out << "free list length differs from the free records\n";
+    int in_use = pool_records() - pool_free_records();
+    if (in_use != static_cast<int>(seen.size()) + baseline_in_use)
+        out << "pool: " << in_use << " records in use, " << seen.size() << " held\n";
+
+    // The cache: LRU list, chains, last block.
+    std::set<const CacheBlock*> lru;
+    const CacheBlock* before = nullptr;
+    for (const CacheBlock* b = cache_lru_head; b; before = b, b = b->lru_next) {
+        if (b->lru_prev != before) out << "cache: LRU prev link broken\n";
+        if (!lru.insert(b).second) {
+            out << "cache: LRU cycle\n";
+            break;
+        }
+    }
+    if (before != cache_lru_tail) out << "cache: LRU tail wrong\n";
+    if (lru.size() != cache_block_count)
+        out << "cache: " << lru.size() << " blocks on the LRU list\n";
+    std::set<int> numbers;
+    for (const CacheBlock& b : block_cache) {
+        if (b.block == cache_no_block) {
+            if (b.dirty) out << "cache: a block holding no block is dirty\n";
+            if (&b == last_block) out << "cache: last_block holds no block\n";
+            continue;
+        }
+        if (!numbers.insert(b.block).second) out << "cache: block " << b.block << " cached twice\n";
+        bool chained = false;
+        for (const CacheBlock* c = cache_hash[b.block % cache_hash_chains]; c; c = c->hash_next)
+            chained = chained || c == &b;
+        if (!chained) out << "cache: block " << b.block << " missing from its chain\n";
+    }
+    for (int h = 0; h < cache_hash_chains; ++h)
+        for (const CacheBlock* c = cache_hash[h]; c; c = c->hash_next)
+            if (c->block == cache_no_block || c->block % cache_hash_chains != h)
+                out << "cache: chain " << h << " holds a wrong block\n";
+    if (last_block && last_block != cache_lru_tail)
+        out << "cache: last_block is not the LRU tail\n";
+
+    // Windows.
+    if (options.windows && first_window) {
+        int n = 0;
+        int rows = 0;
+        const Window* w = first_window;
+        do {
+            if (w->next->prev != w) out << "window ring: links broken\n";
+            rows += w->height;
+            if (!buffers.count(w->buffer)) {
+                out << "a window shows a buffer not on the list\n";
+            } else {
+                if (w->top_line && !line_in_list(w->buffer->first_line, w->top_line))
+                    out << "a window's top line is not a line of its buffer\n";
+                if (w->point_line && !line_in_list(w->buffer->first_line, w->point_line))
+                    out << "a window's point line is not a line of its buffer\n";
+            }
+            w = w->next;
+            if (++n > 100) break;
+        } while (w != first_window);
+        if (rows != window_rows) out << "window heights add up to " << rows << "\n";
+        if (!current_window) out << "no current window\n";
+    }
+    return out.str();
+}
+
+Buffer* make_buffer(const char* name, const std::vector<std::string>& lines) {
+    Buffer* b = new_buffer();
+    set_buffer_name(b, name);
+    switch_to_buffer(b);
+    Line* line = b->first_line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) line = insert_line_after(b, line);
+        line->address = put_line(lines[i].c_str());
+    }
+    set_point(b->first_line, 0);
+    // The first line's text was stored behind the working line's back.
+    get_line(b->first_line->address, line_buffer);
+    return b;
+}
+
+std::vector<std::string> buffer_texts(const Buffer* b) {
+    std::vector<std::string> texts;
+    for (const Line* l = b->first_line; l; l = l->next) {
+        if (b == current_buffer && l == b->line)
+            texts.emplace_back(line_buffer);
+        else
+            texts.push_back(stored_text(l->address));
+    }
+    return texts;
+}
+
+Line* nth_line(const Buffer* b, int n) {
+    Line* l = b->first_line;
+    while (n-- > 0 && l) l = l->next;
+    return l;
+}
+
+std::string stored_text(unsigned address) {
+    char text[512];
+    get_line(address, text);
+    return text;
+}
+
+Window* make_windows(const std::vector<Buffer*>& shown) {
+    window_rows = 24;
+    Window* first = make_first_window();
+    set_window_buffer(first, shown.at(0));
+    Window* last = first;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        last = split_window(last, 1);
+        set_window_buffer(last, shown[i]);
+    }
+    return first;
+}
+
+int window_count() {
+    if (!first_window) return 0;
+    int n = 0;
+    const Window* w = first_window;
+    do {
+        ++n;
+        w = w->next;
+    } while (w != first_window);
+    return n;
+}
+
+std::vector<Buffer*> window_buffers() {
+    std::vector<Buffer*> out;
+    if (!first_window) return out;
+    const Window* w = first_window;
+    do {
+        out.push_back(w->buffer);
+        w = w->next;
+    } while (w != first_window);
+    return out;
+}
+
+std::string message_text() {
+    return message_buffer;
+}
+
+}  // namespace wenx::test
