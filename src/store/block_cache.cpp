@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/terminal.h"
 #include "store/buffer.h"
 #include "store/build.h"
@@ -32,7 +33,7 @@ std::uint32_t next_tmp_offset = 1;
 int tmp_file_handle = -1;
 char* tmp_file_name = nullptr;
 void (*block_io)(CacheBlock* block, int operation) = first_transfer_block;
-char tmp_file_pathname[platform::max_path] = ".";
+char tmp_file_pathname[path_storage_size] = ".";
 int tmp_read_incomplete = 0;
 TmpFileFaults tmp_file_faults;
 
@@ -123,7 +124,7 @@ bool absolute_native_name(const char* dos_name, char* out, std::size_t size) {
     std::string joined;
     if (rest[0] != '/') {
         while (rest[0] == '.' && rest[1] == '/') rest += 2;
-        char cwd[platform::max_path];
+        char cwd[path_storage_size];
         if (platform::dos_getcwd(cwd, sizeof cwd) != 0) return false;
         if (!platform::native_spelling(cwd, joined)) return false;
         if (joined.empty() || joined.back() != '/') joined += '/';
@@ -277,7 +278,7 @@ void create_tmp_file() {
     if (fault_due(tmp_file_faults.refuse_creation)) cannot_create();
     // The template, "%s/%s" of the directory and "wenxXXXXXX"; a directory
     // too long for it is refused, never cut.
-    char name[platform::max_path];
+    char name[path_storage_size];
     std::size_t dir_length = std::strlen(tmp_file_pathname);
     if (dir_length + 1 + std::strlen(tmp_file_template) >= sizeof name) cannot_create();
     format_into(name, "%s/%s", tmp_file_pathname, tmp_file_template);
@@ -285,7 +286,7 @@ void create_tmp_file() {
     // Chosen and created in one step, mode 0600, close-on-exec.
     int handle = platform::dos_make_temp(name);
     if (handle < 0) cannot_create();
-    char absolute[platform::max_path];
+    char absolute[path_storage_size];
     int slot = -1;
     char* kept = nullptr;
     try {

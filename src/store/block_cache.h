@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "platform/paths.h"
 #include "store/line.h"
+#include "store/util.h"
 
 namespace wenx {
 
@@ -64,7 +64,7 @@ extern void (*block_io)(CacheBlock* block, int operation);
 
 // The variable `tmp-file-pathname`: the directory of the temporary files
 // (start-up takes TMP into it), "." by default.
-extern char tmp_file_pathname[platform::max_path];
+extern char tmp_file_pathname[path_storage_size];
 
 // Set by read_line_to_tmp when a file line could not be kept as it stands:
 // longer than 511 characters, or holding a NUL byte (the text reads back as

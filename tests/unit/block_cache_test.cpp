@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "display/message.h"
 #include "platform/directory.h"
+#include "platform/terminal.h"
 #include "store/build.h"
 #include "store/line_pool.h"
 #include "store/point.h"
@@ -201,6 +203,24 @@ TEST_F(BlockCache, RelativeDirectoryGivesAnAbsoluteName) {
     std::filesystem::current_path(saved);
 }
 
+using BlockCacheDeathTest = BlockCache;
+
+TEST_F(BlockCacheDeathTest, TheFileGoesOnSigtermAndSighup) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                platform::platform_init();
+                fill_below_block(65, 300);
+                if (tmp_file_handle < 0) _exit(3);
+                raise(sig);
+                _exit(2);
+            },
+            ::testing::ExitedWithCode(1), "")
+            << sig;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << sig;
+    }
+}
+
 TEST_F(BlockCache, BurstFlushWritesEveryDirtyBlock) {
     fill_below_block(65, 200);
     ASSERT_EQ(block_io, &transfer_block);
@@ -280,7 +300,7 @@ TEST_F(BlockCache, AMissingDirectoryIsACreationFailure) {
     EXPECT_EQ(test::message_text(), "Warning: cannot create tmp file!");
     EXPECT_EQ(snapshot(), before);
     // A directory name too long for a path is refused, never cut.
-    std::string long_name = dir.path() + "/" + std::string(platform::max_path, 'x');
+    std::string long_name = dir.path() + "/" + std::string(path_storage_size, 'x');
     long_name.resize(sizeof tmp_file_pathname - 1);
     std::strcpy(tmp_file_pathname, long_name.c_str());
     EXPECT_EQ(test::unwind_code([this] { store(200); }), unwind_complaint);
