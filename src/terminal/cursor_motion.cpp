@@ -32,13 +32,17 @@ MotionChoice last_motion;
 
 namespace {
 
-int last_row() { return terminal_lines - 1; }
+int last_row() {
+    return terminal_lines - 1;
+}
 
 int length_or(const char* capability, int absent) {
     return capability ? static_cast<int>(std::strlen(capability)) : absent;
 }
 
-unsigned char standout_state_bit() { return standout_mode_on ? cell_standout : 0; }
+unsigned char standout_state_bit() {
+    return standout_mode_on ? cell_standout : 0;
+}
 
 // The cells of a row from one column up to, not including, another can be
 // reprinted as they are: each was sent in the terminal's current standout
@@ -125,7 +129,7 @@ int cheapest(int first, int last) {
 }  // namespace
 
 MotionMethod motion_methods[motion_method_count] = {
-    {0, reprint_move}, {0, backspace_move}, {0, cr_move}, {0, down_move},
+    {0, reprint_move}, {0, backspace_move}, {0, cr_move},   {0, down_move},
     {0, up_move},      {0, cm_move},        {0, home_move}, {0, ll_move},
 };
 
@@ -185,7 +189,8 @@ void move_cursor(int row, int column) {
             motion_methods[motion_cursor_motion].cost = motion_impossible;
         }
         motion_methods[motion_home].cost = cost_ho + row + carriage_return_cost();
-        motion_methods[motion_last_line].cost = (last_row() - row) * cost_up + cost_ll + carriage_return_cost();
+        motion_methods[motion_last_line].cost =
+            (last_row() - row) * cost_up + cost_ll + carriage_return_cost();
         absolute = cheapest(motion_cursor_motion, motion_last_line);
         absolute_wins = relative >= motion_methods[absolute].cost;
     }

@@ -27,10 +27,14 @@ int standout_mode_on = 0;
 
 namespace {
 
-bool is_control(int c) { return (screen_class(c) & class_control) != 0; }
+bool is_control(int c) {
+    return (screen_class(c) & class_control) != 0;
+}
 
 // The letter shown after the caret for a control character: "?" for DEL.
-unsigned char control_letter(int c) { return static_cast<unsigned char>((c & 0x7F) ^ 0x40); }
+unsigned char control_letter(int c) {
+    return static_cast<unsigned char>((c & 0x7F) ^ 0x40);
+}
 
 int tab_width(int column) {
     int stop = internal_tabstop > 0 ? internal_tabstop : 1;
@@ -47,7 +51,7 @@ int reachable_standout(int wanted) {
 // One row's output from the image cursor: counts the room up to, not
 // including, the last column, and fills the last position written.
 class RowOutput {
-public:
+  public:
     explicit RowOutput(unsigned char standout)
         : standout_(standout), room_(static_cast<int>(image_limit - image_cursor)) {}
 
@@ -70,7 +74,7 @@ public:
         screen_put_char(standout_ | (text_goes_on ? '!' : held_));
     }
 
-private:
+  private:
     unsigned char standout_;
     int room_;
     unsigned char held_ = ' ';
@@ -104,7 +108,9 @@ void set_standout_mode(int on) {
     standout_mode_on = on;
 }
 
-int terminal_has_standout() { return cap::so ? 1 : 0; }
+int terminal_has_standout() {
+    return cap::so ? 1 : 0;
+}
 
 void screen_put_char(int ch) {
     if (image_cursor >= image_limit) return;

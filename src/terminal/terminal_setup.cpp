@@ -125,7 +125,9 @@ std::string visible_text(const char* text) {
     return out;
 }
 
-int flag(const char* name) { return tgetflag(name) > 0 ? 1 : 0; }
+int flag(const char* name) {
+    return tgetflag(name) > 0 ? 1 : 0;
+}
 
 }  // namespace
 

@@ -33,7 +33,9 @@ LinesHandler delete_lines_handler = nullptr;
 
 namespace {
 
-int last_row() { return terminal_lines - 1; }
+int last_row() {
+    return terminal_lines - 1;
+}
 
 void cursor_homed() {
     physical_row = 0;

@@ -42,11 +42,14 @@ struct MotionCase {
     std::string bytes;
 };
 
-void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.terminal << " (" << c.from_row << "," << c.from_column << ") to (" << c.to_row << "," << c.to_column << ")"; }
+void PrintTo(const MotionCase& c, std::ostream* os) {
+    *os << c.terminal << " (" << c.from_row << "," << c.from_column << ") to (" << c.to_row << ","
+        << c.to_column << ")";
+}
 
 // Every row shows row_text; the cursor is moved to the start of the case.
 class CursorMotion : public testing::TestWithParam<MotionCase> {
-protected:
+  protected:
     void start(const char* terminal) {
         test::start_termcap_terminal(terminal);
         for (int r = 0; r < terminal_lines; ++r) {
@@ -82,39 +85,38 @@ TEST_P(CursorMotion, TakesTheCheapestWay) {
 // wenx-nocm: wenx-ansi without cm.  wenx-bc: its own bc "\e[D" and nl "\e[B".
 INSTANTIATE_TEST_SUITE_P(
     Moves, CursorMotion,
-    testing::Values(
-        MotionCase{"wenx-ansi", 5, 10, 5, 10, "", ""},
-        MotionCase{"wenx-ansi", 5, 10, 5, 11, "reprint", "k"},
-        MotionCase{"wenx-ansi", 5, 10, 5, 13, "reprint", "klm"},
-        MotionCase{"wenx-ansi", 5, 10, 5, 14, "reprint", "klmn"},
-        MotionCase{"wenx-ansi", 5, 10, 5, 0, "cr", "\r"},
-        MotionCase{"wenx-ansi", 5, 10, 5, 8, "backspace", "\b\b"},
-        // Backspace and carriage return both cost 1: the earlier wins.
-        MotionCase{"wenx-ansi", 5, 1, 5, 0, "backspace", "\b"},
-        MotionCase{"wenx-ansi", 5, 20, 5, 2, "cr", "\rab"},
-        MotionCase{"wenx-ansi", 5, 10, 7, 10, "down", "\n\n"},
-        MotionCase{"wenx-ansi", 5, 10, 4, 10, "up", "\033[A"},
-        MotionCase{"wenx-ansi", 5, 10, 6, 11, "down+reprint", "\nk"},
-        // Costs 4: above 3, so the absolute moves are costed; cm (6) loses.
-        MotionCase{"wenx-ansi", 3, 3, 5, 5, "down+reprint", "\n\nde"},
-        MotionCase{"wenx-ansi", 10, 4, 2, 4, "cm", "\033[3;5H"},
-        MotionCase{"wenx-ansi", 20, 30, 0, 0, "home", "\033[H"},
-        MotionCase{"wenx-ansi", 2, 30, 23, 0, "ll", "\033[24H"},
-        MotionCase{"wenx-ansi", 2, 30, 22, 2, "cm", "\033[23;3H"},
-        // The relative move (4) ties with cm (4): the absolute move wins.
-        MotionCase{"wenx-adm", 3, 3, 5, 5, "cm", "\033=%%"},
-        // cm and home both cost 4: cm, the earlier, wins.
-        MotionCase{"wenx-adm", 10, 1, 1, 1, "cm", "\033=!!"},
-        MotionCase{"wenx-adm", 10, 5, 0, 0, "home", "\036"},
-        MotionCase{"wenx-nocm", 10, 20, 1, 2, "home", "\033[H\nab"},
-        MotionCase{"wenx-nocm", 2, 30, 22, 1, "ll", "\033[24H\033[Aa"},
-        MotionCase{"wenx-bc", 5, 10, 5, 8, "backspace", "\033[D\033[D"},
-        MotionCase{"wenx-bc", 5, 10, 7, 10, "down", "\033[B\033[B"}),
+    testing::Values(MotionCase{"wenx-ansi", 5, 10, 5, 10, "", ""},
+                    MotionCase{"wenx-ansi", 5, 10, 5, 11, "reprint", "k"},
+                    MotionCase{"wenx-ansi", 5, 10, 5, 13, "reprint", "klm"},
+                    MotionCase{"wenx-ansi", 5, 10, 5, 14, "reprint", "klmn"},
+                    MotionCase{"wenx-ansi", 5, 10, 5, 0, "cr", "\r"},
+                    MotionCase{"wenx-ansi", 5, 10, 5, 8, "backspace", "\b\b"},
+                    // Backspace and carriage return both cost 1: the earlier wins.
+                    MotionCase{"wenx-ansi", 5, 1, 5, 0, "backspace", "\b"},
+                    MotionCase{"wenx-ansi", 5, 20, 5, 2, "cr", "\rab"},
+                    MotionCase{"wenx-ansi", 5, 10, 7, 10, "down", "\n\n"},
+                    MotionCase{"wenx-ansi", 5, 10, 4, 10, "up", "\033[A"},
+                    MotionCase{"wenx-ansi", 5, 10, 6, 11, "down+reprint", "\nk"},
+                    // Costs 4: above 3, so the absolute moves are costed; cm (6) loses.
+                    MotionCase{"wenx-ansi", 3, 3, 5, 5, "down+reprint", "\n\nde"},
+                    MotionCase{"wenx-ansi", 10, 4, 2, 4, "cm", "\033[3;5H"},
+                    MotionCase{"wenx-ansi", 20, 30, 0, 0, "home", "\033[H"},
+                    MotionCase{"wenx-ansi", 2, 30, 23, 0, "ll", "\033[24H"},
+                    MotionCase{"wenx-ansi", 2, 30, 22, 2, "cm", "\033[23;3H"},
+                    // The relative move (4) ties with cm (4): the absolute move wins.
+                    MotionCase{"wenx-adm", 3, 3, 5, 5, "cm", "\033=%%"},
+                    // cm and home both cost 4: cm, the earlier, wins.
+                    MotionCase{"wenx-adm", 10, 1, 1, 1, "cm", "\033=!!"},
+                    MotionCase{"wenx-adm", 10, 5, 0, 0, "home", "\036"},
+                    MotionCase{"wenx-nocm", 10, 20, 1, 2, "home", "\033[H\nab"},
+                    MotionCase{"wenx-nocm", 2, 30, 22, 1, "ll", "\033[24H\033[Aa"},
+                    MotionCase{"wenx-bc", 5, 10, 5, 8, "backspace", "\033[D\033[D"},
+                    MotionCase{"wenx-bc", 5, 10, 7, 10, "down", "\033[B\033[B"}),
     [](const testing::TestParamInfo<MotionCase>& info) {
         const MotionCase& c = info.param;
         std::string name = std::string(c.terminal) + "_" + std::to_string(c.from_row) + "_" +
-                           std::to_string(c.from_column) + "_to_" + std::to_string(c.to_row) +
-                           "_" + std::to_string(c.to_column);
+                           std::to_string(c.from_column) + "_to_" + std::to_string(c.to_row) + "_" +
+                           std::to_string(c.to_column);
         for (char& ch : name)
             if (ch == '-') ch = '_';
         return name;
@@ -210,6 +212,8 @@ TEST_F(CursorMotionRules, HomeThenDownThenReprint) {
 
 #else
 
-TEST(CursorMotion, TermcapProgramsOnly) { GTEST_SKIP() << "the PC program moves the cursor through the BIOS"; }
+TEST(CursorMotion, TermcapProgramsOnly) {
+    GTEST_SKIP() << "the PC program moves the cursor through the BIOS";
+}
 
 #endif

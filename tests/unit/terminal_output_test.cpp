@@ -26,7 +26,7 @@ namespace wenx {
 namespace {
 
 class ScreenOutput : public testing::Test {
-protected:
+  protected:
     void SetUp() override { start("wenx-ansi"); }
     void TearDown() override {
         current_buffer = saved_buffer_;
@@ -361,6 +361,8 @@ TEST_F(ScreenOutput, TheBell) {
 
 #else
 
-TEST(ScreenOutput, TermcapProgramsOnly) { GTEST_SKIP() << "the PC program has its own screen output"; }
+TEST(ScreenOutput, TermcapProgramsOnly) {
+    GTEST_SKIP() << "the PC program has its own screen output";
+}
 
 #endif

@@ -14,7 +14,7 @@ namespace wenx {
 namespace {
 
 class ScreenImage : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         terminal_columns = 10;
         terminal_lines = 4;

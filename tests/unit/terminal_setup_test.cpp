@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <termcap.h>
-
 #include "support/termcap_session.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_caps.h"
@@ -49,7 +47,9 @@ struct FactsCase {
     const char* type;
 };
 
-void PrintTo(const FactsCase& c, std::ostream* os) { *os << c.terminal; }
+void PrintTo(const FactsCase& c, std::ostream* os) {
+    *os << c.terminal;
+}
 
 class TerminalFacts : public testing::TestWithParam<FactsCase> {};
 
@@ -63,31 +63,30 @@ TEST_P(TerminalFacts, AreReadFromTheDescription) {
     EXPECT_STREQ(type_name(), c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, TerminalFacts,
-    testing::Values(FactsCase{"wenx-ansi", 80, 24, 0, 1, "generic"},
-                    FactsCase{"wenx-wide", 256, 24, 0, 1, "generic"},
-                    FactsCase{"wenx-glitch", 80, 24, 1, 1, "generic"},
-                    FactsCase{"wenx-noregion", 80, 24, 0, 1, "generic"},
-                    FactsCase{"wenx-noscroll", 80, 24, 0, 0, "none"},
-                    FactsCase{"wenx-nosr", 80, 24, 0, 1, "generic"},
-                    FactsCase{"wenx-nosr-noil", 80, 24, 0, 0, "none"},
-                    FactsCase{"sunwenx", 80, 24, 0, 1, "sun"},
-                    FactsCase{"bgwenx", 80, 24, 0, 1, "bg"},
-                    FactsCase{"c1wenx", 80, 24, 0, 1, "c1"},
-                    // No column count and no window: the termcap library's
-                    // own fallback of 80 columns is what it gives.
-                    FactsCase{"wenx-nocols", 80, 24, 0, 0, "none"}),
-    [](const testing::TestParamInfo<FactsCase>& info) {
-        std::string name = info.param.terminal;
-        for (char& ch : name)
-            if (ch == '-') ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalFacts,
+                         testing::Values(FactsCase{"wenx-ansi", 80, 24, 0, 1, "generic"},
+                                         FactsCase{"wenx-wide", 256, 24, 0, 1, "generic"},
+                                         FactsCase{"wenx-glitch", 80, 24, 1, 1, "generic"},
+                                         FactsCase{"wenx-noregion", 80, 24, 0, 1, "generic"},
+                                         FactsCase{"wenx-noscroll", 80, 24, 0, 0, "none"},
+                                         FactsCase{"wenx-nosr", 80, 24, 0, 1, "generic"},
+                                         FactsCase{"wenx-nosr-noil", 80, 24, 0, 0, "none"},
+                                         FactsCase{"sunwenx", 80, 24, 0, 1, "sun"},
+                                         FactsCase{"bgwenx", 80, 24, 0, 1, "bg"},
+                                         FactsCase{"c1wenx", 80, 24, 0, 1, "c1"},
+                                         // No column count and no window: the termcap library's
+                                         // own fallback of 80 columns is what it gives.
+                                         FactsCase{"wenx-nocols", 80, 24, 0, 0, "none"}),
+                         [](const testing::TestParamInfo<FactsCase>& info) {
+                             std::string name = info.param.terminal;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
 
-TEST(TerminalSetup, KeepsEveryCapabilityInStorageOfItsOwn) {
+TEST(TerminalSetup, ReadsTheCapabilityStrings) {
     test::start_termcap_terminal("wenx-ansi");
-    ASSERT_NE(cap::cm, nullptr);
+    EXPECT_STREQ(cap::cm, "\033[%i%p1%d;%p2%dH");
     EXPECT_STREQ(cap::cl, "\033[H\033[2J");
     EXPECT_STREQ(cap::ce, "\033[K");
     EXPECT_STREQ(cap::so, "\033[7m");
@@ -95,33 +94,37 @@ TEST(TerminalSetup, KeepsEveryCapabilityInStorageOfItsOwn) {
     EXPECT_STREQ(cap::al, "\033[L");
     EXPECT_STREQ(cap::sr, "\033M");
     EXPECT_STREQ(cap::sf, "\n");
+    EXPECT_STREQ(cap::up, "\033[A");
+    EXPECT_STREQ(cap::vb, "\033[?5h\033[?5l");
     // cud1 is not the newline string: nl is absent and becomes a line feed.
     EXPECT_STREQ(cap::nl, "\n");
     EXPECT_STREQ(cap::bl, "\a");
     EXPECT_EQ(cap::bc, nullptr);
-    EXPECT_EQ(UP, cap::up);
-    EXPECT_EQ(BC, cap::bc);
-    const char* cm = cap::cm;
-    std::string cm_text = cm;
-    // The library's own copy changes with the next entry read; ours stays.
-    char entry[2048];
-    ASSERT_EQ(tgetent(entry, "wenx-adm"), 1);
-    EXPECT_EQ(cap::cm, cm);
-    EXPECT_EQ(cm_text, cap::cm);
-}
-
-TEST(TerminalSetup, ParameterisedStringsAreExpandedByTheLibrary) {
-    test::start_termcap_terminal("wenx-ansi");
+    EXPECT_EQ(cap::sp, nullptr);
+    // Parameterised strings are expanded by the termcap library.
     EXPECT_STREQ(expand_count(cap::DL, 3), "\033[3M");
     EXPECT_STREQ(expand_count(cap::AL, 12), "\033[12L");
-    EXPECT_STREQ(tgoto(cap::cm, 4, 2), "\033[3;5H");
+}
+
+TEST(TerminalSetup, StringsOfAnyLengthKeepStorageOfTheirOwn) {
+    test::start_termcap_terminal("wenx-long");
+    std::string flash;
+    for (int i = 0; i < 60; ++i) flash += "\033[?5h";
+    flash += "\033[?5l";
+    std::string start;
+    for (int i = 0; i < 40; ++i) start += "\033[?1049h";
+    EXPECT_EQ(cap::vb, flash);
+    EXPECT_EQ(cap::ti, start);
+    // The strings read after them are whole too.
+    EXPECT_STREQ(cap::te, "\033[?1049l");
+    EXPECT_STREQ(cap::DL, "\033[%p1%dM");
+    EXPECT_STREQ(cap::bl, "\a");
 }
 
 TEST(TerminalSetup, TermcapOnlyStringsAreRead) {
     test::start_termcap_terminal("wenx-bc");
     EXPECT_STREQ(cap::bc, "\033[D");
     EXPECT_STREQ(cap::nl, "\033[B");
-    EXPECT_EQ(BC, cap::bc);
     EXPECT_EQ(can_scroll, 0);
 }
 
@@ -162,9 +165,9 @@ TEST(TerminalTypeSelection, ByTheStartOfTheName) {
         const char* name;
         const char* type;
     } cases[] = {
-        {"sun", "sun"},       {"sunview", "sun"},       {"sun-cmd", "sun"}, {"c100", "c1"},
-        {"c1", "c1"},         {"bgx", "bg"},            {"Sun", "generic"}, {"SUNVIEW", "generic"},
-        {"vt100", "generic"}, {"xsun", "generic"},      {"su", "generic"},  {"c", "generic"},
+        {"sun", "sun"},       {"sunview", "sun"},  {"sun-cmd", "sun"}, {"c100", "c1"},
+        {"c1", "c1"},         {"bgx", "bg"},       {"Sun", "generic"}, {"SUNVIEW", "generic"},
+        {"vt100", "generic"}, {"xsun", "generic"}, {"su", "generic"},  {"c", "generic"},
         {"b", "generic"},     {"", "generic"},
     };
     for (const auto& c : cases) {
@@ -179,9 +182,9 @@ TEST(TerminalTypeSelection, ByTheStartOfTheName) {
 // The set-up alone, in a pseudo-terminal.
 
 struct ProbeResult {
-    int status = -1;          // exit status, or -1 when it did not exit normally
-    std::string output;       // what the terminal received (echo included)
-    std::string unread;       // typed input the set-up left unread
+    int status = -1;     // exit status, or -1 when it did not exit normally
+    std::string output;  // what the terminal received (echo included)
+    std::string unread;  // typed input the set-up left unread
     bool settings_kept = false;
 };
 
@@ -379,8 +382,7 @@ TEST(SetupInPseudoTerminal, ATypedNameKeepsElevenCharactersAndLeavesNothingOfIts
     // Control characters typed in the name are shown as caret and letter.
     r = run_setup(typing("ab\001c\n"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("[\"ab^Ac\" unknown terminal type?]"), std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("[\"ab^Ac\" unknown terminal type?]"), std::string::npos) << r.output;
 }
 
 }  // namespace
@@ -388,6 +390,8 @@ TEST(SetupInPseudoTerminal, ATypedNameKeepsElevenCharactersAndLeavesNothingOfIts
 
 #else
 
-TEST(TerminalSetup, TermcapProgramsOnly) { GTEST_SKIP() << "the PC program has no termcap"; }
+TEST(TerminalSetup, TermcapProgramsOnly) {
+    GTEST_SKIP() << "the PC program has no termcap";
+}
 
 #endif

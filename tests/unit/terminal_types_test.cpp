@@ -19,7 +19,9 @@
 namespace wenx {
 namespace {
 
-std::string row_label(int r) { return "row " + std::to_string(r) + " of the screen"; }
+std::string row_label(int r) {
+    return "row " + std::to_string(r) + " of the screen";
+}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -40,7 +42,10 @@ struct LinesCase {
     bool cursor_homed;  // the operation leaves the cursor at row 0, column 0
 };
 
-void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.terminal << (c.insert ? " insert " : " delete ") << c.n << " at " << c.top << ".." << c.bottom; }
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.terminal << (c.insert ? " insert " : " delete ") << c.n << " at " << c.top << ".."
+        << c.bottom;
+}
 
 class LineInsertionAndDeletion : public testing::TestWithParam<LinesCase> {};
 
@@ -97,19 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Generic with a scroll region: the region, a move, sr or sf n times,
         // the region back to the whole screen.
-        LinesCase{"wenx-ansi", true, 2, 3, 10, "\033[4;11r\n\n\n\033M\033M\033[1;24r", {}, true, true},
-        LinesCase{"wenx-ansi", false, 2, 3, 10, "\033[4;11r\033[11;1H\n\n\033[1;24r", {}, true, true},
+        LinesCase{
+            "wenx-ansi", true, 2, 3, 10, "\033[4;11r\n\n\n\033M\033M\033[1;24r", {}, true, true},
+        LinesCase{
+            "wenx-ansi", false, 2, 3, 10, "\033[4;11r\033[11;1H\n\n\033[1;24r", {}, true, true},
         LinesCase{"wenx-ansi", true, 1, 0, 22, "", {{"\033M", 1}}, true, true},
         LinesCase{"wenx-ansi", false, 9, 14, 22, "", {{"\n", 9}}, true, true},
         // The whole region at once.
         LinesCase{"wenx-ansi", true, 8, 3, 10, "", {{"\033M", 8}}, true, true},
         // Generic without a region: n lines deleted at the bottom and inserted
         // at the top, one parameterised string each for several lines.
-        LinesCase{"wenx-noregion", true, 3, 3, 10, "", {{"\033[3M", 1}, {"\033[3L", 1}, {"\033[M", 0}},
-                  true, false},
-        LinesCase{"wenx-noregion", false, 3, 3, 10, "", {{"\033[3M", 1}, {"\033[3L", 1}}, true, false},
-        LinesCase{"wenx-noregion", true, 1, 3, 10, "", {{"\033[M", 1}, {"\033[L", 1}, {"\033[1M", 0}, {"\033[1L", 0}},
-                  true, false},
+        LinesCase{"wenx-noregion",
+                  true,
+                  3,
+                  3,
+                  10,
+                  "",
+                  {{"\033[3M", 1}, {"\033[3L", 1}, {"\033[M", 0}},
+                  true,
+                  false},
+        LinesCase{
+            "wenx-noregion", false, 3, 3, 10, "", {{"\033[3M", 1}, {"\033[3L", 1}}, true, false},
+        LinesCase{"wenx-noregion",
+                  true,
+                  1,
+                  3,
+                  10,
+                  "",
+                  {{"\033[M", 1}, {"\033[L", 1}, {"\033[1M", 0}, {"\033[1L", 0}},
+                  true,
+                  false},
         LinesCase{"wenx-single", true, 3, 5, 20, "", {{"\033[M", 3}, {"\033[L", 3}}, true, false},
         LinesCase{"wenx-single", false, 2, 0, 22, "", {{"\033[M", 2}, {"\033[L", 2}}, true, false},
         // sun: its own sequences after cursor moves.
@@ -119,12 +141,33 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"bgwenx", true, 2, 3, 10, "\033[4;11r\033[2L\033[r", {}, false, true},
         LinesCase{"bgwenx", false, 2, 3, 10, "\033[4;11r\033[2M\033[r", {}, false, true},
         // c1: a window over rows 0 .. bottom, al or dl at top, the window back.
-        LinesCase{"c1wenx", true, 3, 3, 10, "\033v  +p\n\n\n\033[L\033[L\033[L\033v  8p", {}, false,
+        LinesCase{"c1wenx",
+                  true,
+                  3,
+                  3,
+                  10,
+                  "\033v  +p\n\n\n\033[L\033[L\033[L\033v  8p",
+                  {},
+                  false,
                   true},
-        LinesCase{"c1wenx", false, 3, 3, 10, "\033v  +p\n\n\n\033[M\033[M\033[M\033v  8p", {}, false,
+        LinesCase{"c1wenx",
+                  false,
+                  3,
+                  3,
+                  10,
+                  "\033v  +p\n\n\n\033[M\033[M\033[M\033v  8p",
+                  {},
+                  false,
                   true},
         // c1 with one line is generic.
-        LinesCase{"c1wenx", true, 1, 3, 10, "", {{"\033v", 0}, {"\033[M", 1}, {"\033[L", 1}}, true,
+        LinesCase{"c1wenx",
+                  true,
+                  1,
+                  3,
+                  10,
+                  "",
+                  {{"\033v", 0}, {"\033[M", 1}, {"\033[L", 1}},
+                  true,
                   false},
         LinesCase{"c1region", false, 1, 3, 10, "\033[4;11r\033[11;1H\n\033[1;24r", {}, true, true}),
     [](const testing::TestParamInfo<LinesCase>& info) {
@@ -164,6 +207,8 @@ TEST(LineInsertionAndDeletionRefused, WhenTheTerminalCannotOrTheRowsAreWrong) {
 
 #else
 
-TEST(LineInsertionAndDeletion, TermcapProgramsOnly) { GTEST_SKIP() << "the PC program scrolls through the BIOS"; }
+TEST(LineInsertionAndDeletion, TermcapProgramsOnly) {
+    GTEST_SKIP() << "the PC program scrolls through the BIOS";
+}
 
 #endif

@@ -12,7 +12,9 @@ RecordingTerminal::RecordingTerminal(int rows, int columns)
     vterm_screen_reset(screen_, 1);
 }
 
-RecordingTerminal::~RecordingTerminal() { vterm_free(vt_); }
+RecordingTerminal::~RecordingTerminal() {
+    vterm_free(vt_);
+}
 
 void RecordingTerminal::feed(const std::string& bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());

@@ -12,7 +12,7 @@ struct VTermScreen;
 namespace wenx::test {
 
 class RecordingTerminal {
-public:
+  public:
     RecordingTerminal(int rows, int columns);
     ~RecordingTerminal();
     RecordingTerminal(const RecordingTerminal&) = delete;
@@ -34,7 +34,7 @@ public:
     int cursor_row() const;
     int cursor_column() const;
 
-private:
+  private:
     int rows_;
     int columns_;
     VTerm* vt_;

@@ -23,7 +23,7 @@ namespace {
 // Standard output and error point elsewhere while the termcap library looks
 // for a window size, so that the test's own terminal (if any) does not count.
 class WithoutWindow {
-public:
+  public:
     WithoutWindow() {
         int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         saved_out_ = dup(1);
@@ -39,7 +39,7 @@ public:
         close(saved_err_);
     }
 
-private:
+  private:
     int saved_out_;
     int saved_err_;
 };
@@ -93,8 +93,25 @@ std::string image_row_text(int r) {
     return out;
 }
 
-bool image_standout(int r, int c) { return (screen_text[r].start[c] & cell_standout) != 0; }
+bool image_standout(int r, int c) {
+    return (screen_text[r].start[c] & cell_standout) != 0;
+}
 
 }  // namespace wenx::test
+
+// The termcap library keeps each description it has read, and its interface
+// has no way to give one back: the program reads one, the tests many.
+#if defined(__SANITIZE_ADDRESS__)
+#define WENX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WENX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef WENX_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libtinfo.so\n";
+}
+#endif
 
 #endif
