@@ -30,7 +30,6 @@ void cmd_backward_word() { not_built_yet(); }
 void cmd_begin_kbd_macro() { not_built_yet(); }
 void cmd_beginning_of_file() { not_built_yet(); }
 void cmd_beginning_of_line() { not_built_yet(); }
-void cmd_beginning_of_window() { not_built_yet(); }
 void cmd_bind_macro_to_key() { not_built_yet(); }
 void cmd_bind_macro_to_word_abbrev() { not_built_yet(); }
 void cmd_bind_to_key() { not_built_yet(); }
@@ -43,7 +42,6 @@ void cmd_case_word_lower() { not_built_yet(); }
 void cmd_case_word_upper() { not_built_yet(); }
 void cmd_cd() { not_built_yet(); }
 void cmd_character_to_octal_insert() { not_built_yet(); }
-void cmd_clear_and_redraw() { not_built_yet(); }
 void cmd_compile_it() { not_built_yet(); }
 void cmd_copy_region() { not_built_yet(); }
 void cmd_current_error() { not_built_yet(); }
@@ -68,7 +66,6 @@ void cmd_edit_word_abbrevs() { not_built_yet(); }
 void cmd_end_kbd_macro() { not_built_yet(); }
 void cmd_end_of_file() { not_built_yet(); }
 void cmd_end_of_line() { not_built_yet(); }
-void cmd_end_of_window() { not_built_yet(); }
 void cmd_erase_buffer() { not_built_yet(); }
 void cmd_execute_kbd_macro() { not_built_yet(); }
 void cmd_execute_macro() { not_built_yet(); }
@@ -113,7 +110,6 @@ void cmd_newline_and_backup() { not_built_yet(); }
 void cmd_newline_and_indent() { not_built_yet(); }
 void cmd_next_error() { not_built_yet(); }
 void cmd_next_line() { not_built_yet(); }
-void cmd_next_page() { not_built_yet(); }
 void cmd_next_window() { not_built_yet(); }
 void cmd_number_lines_in_window() { not_built_yet(); }
 void cmd_page_next_window() { not_built_yet(); }
@@ -122,7 +118,6 @@ void cmd_parse_errors() { not_built_yet(); }
 void cmd_popd() { not_built_yet(); }
 void cmd_previous_error() { not_built_yet(); }
 void cmd_previous_line() { not_built_yet(); }
-void cmd_previous_page() { not_built_yet(); }
 void cmd_previous_window() { not_built_yet(); }
 void cmd_print() { not_built_yet(); }
 void cmd_pushd() { not_built_yet(); }
@@ -130,18 +125,13 @@ void cmd_pwd() { not_built_yet(); }
 void cmd_query_replace_string() { not_built_yet(); }
 void cmd_quoted_insert() { not_built_yet(); }
 void cmd_read_word_abbrev_file() { not_built_yet(); }
-void cmd_redraw_display() { not_built_yet(); }
 void cmd_rename_buffer() { not_built_yet(); }
 void cmd_replace_in_region() { not_built_yet(); }
 void cmd_replace_string() { not_built_yet(); }
 void cmd_right_margin_here() { not_built_yet(); }
 void cmd_save_file() { not_built_yet(); }
-void cmd_scroll_down() { not_built_yet(); }
 void cmd_scroll_left() { not_built_yet(); }
-void cmd_scroll_next_page() { not_built_yet(); }
-void cmd_scroll_previous_page() { not_built_yet(); }
 void cmd_scroll_right() { not_built_yet(); }
-void cmd_scroll_up() { not_built_yet(); }
 void cmd_search_forward() { not_built_yet(); }
 void cmd_search_forward_nd() { not_built_yet(); }
 void cmd_search_reverse() { not_built_yet(); }

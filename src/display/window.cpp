@@ -32,7 +32,9 @@ Window* allocate_window() {
     return new (block) Window{};
 }
 
-bool only_one_window() { return first_window->next == first_window; }
+bool only_one_window() {
+    return first_window->next == first_window;
+}
 
 // Saves the current buffer's point and the current buffer into the current
 // window, so that selecting the window again returns there.
@@ -170,7 +172,8 @@ Window* set_current_window(Window* window) {
         window->point_char = buffer->char_index;
     }
     set_point(window->point_line, window->point_char);
-    if (buffer->char_index > line_length(buffer->line)) buffer->char_index = line_length(buffer->line);
+    if (buffer->char_index > line_length(buffer->line))
+        buffer->char_index = line_length(buffer->line);
     window->point_char = buffer->char_index;
     current_window = window;
     return window;
@@ -209,8 +212,8 @@ void reposition_window(Window* window) {
     int k = s > 0 ? s - 1 : window->height + s - 1;
     if (k < 0) k = 0;
     if (k > last_row) k = last_row;
-    Line* candidate = order == 1 ? prev_line(window->point_line, k)
-                                 : prev_line(window->point_line, last_row - k);
+    Line* candidate =
+        order == 1 ? prev_line(window->point_line, k) : prev_line(window->point_line, last_row - k);
     if (lines_between(candidate, window->top_line) >= window->height - 2) {
         recentre_window(window);
     } else {

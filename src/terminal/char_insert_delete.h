@@ -20,4 +20,15 @@ void set_insert_mode(int on);
 // terminal set-up, and the choice of updating rows by character operations.
 void compute_char_costs();
 
+// The variable `use-i/d-char`: rows are updated by character insertion and
+// deletion.
+extern int use_id_char;
+// Writes into out the characters of a line's text as the screen shows them
+// from column offset on, at most max characters and a NUL; a line that
+// reaches max columns ends in "!" at position max - 1.
+void expand_line_text(int offset, const char* text, char* out, int max, int visible_spaces);
+// 1 when the screen row now holds exactly the text (from column on), 0 when
+// the caller must rewrite the row.
+int update_row_by_char_ops(const char* text, int row, int column);
+
 }  // namespace wenx

@@ -1,13 +1,14 @@
 // The window ring: splitting, deleting and resizing keep the geometry, the
 // saved points survive selection, and windows are moved so that point is
 // always on one of their text rows.
+#include "display/window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "command/prompt.h"
-#include "display/window.h"
 #include "store/buffer.h"
 #include "store/point.h"
 #include "support/store_check.h"
@@ -43,7 +44,7 @@ int index_of(const Buffer* b, const Line* line) {
 }
 
 class WindowRing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::reset_store();
         prompt_column = 0;

@@ -23,6 +23,7 @@ void ScriptedConsole::reset() { reset_at(10, 0, 0); }
 void ScriptedConsole::reset_at(int hour, int minute, int second, int hundredths) {
     keys_.clear();
     output_.clear();
+    held_polls_ = 0;
     reads_without_keys_ = 0;
     std::tm tm{};
     tm.tm_year = 2026 - 1900;
@@ -55,6 +56,10 @@ std::string ScriptedConsole::take_output() {
 }
 
 bool ScriptedConsole::key_ready() const {
+    if (held_polls_ > 0) {
+        --held_polls_;
+        return false;
+    }
     return !keys_.empty() && keys_.front().at_ms <= platform::clock_ms();
 }
 

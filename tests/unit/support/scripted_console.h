@@ -26,6 +26,10 @@ public:
     void type(const std::string& keys);
     void type_key(int key);
     void type_after(std::int64_t delay_ms, int key);
+    // The next n key-ready tests answer "no key" whatever is queued: keys
+    // typed now are noticed only by the (n + 1)-th test, as when they arrive
+    // while the editor is busy writing.
+    void hold_keys_for_polls(int n) { held_polls_ = n; }
 
     // Everything written to the terminal since the last take_output().
     std::string take_output();
@@ -45,6 +49,7 @@ private:
     std::vector<ScriptedKey> keys_;
     std::string output_;
     int reads_without_keys_ = 0;
+    mutable int held_polls_ = 0;
 };
 
 ScriptedConsole& console();

@@ -1,0 +1,34 @@
+// The mode line: the row that ends every window, built from the template in
+// the variable `mode-line` for the window it ends.
+#pragma once
+
+namespace wenx {
+
+struct Window;
+
+// The variable `mode-line`: the template (119 characters at most).
+inline constexpr int mode_line_template_size = 120;
+extern char mode_line_template[mode_line_template_size];
+// The variable `mode-line-should-standout`: mode lines in standout (termcap)
+// or in the mode-line colours (wenx-pc).  Turned off for good by the first
+// mode line drawn on a termcap terminal without standout.
+extern int mode_line_should_standout;
+
+// Where the next character of the mode line being built goes, and the limit
+// it never reaches; both are set when a drawing starts.
+extern char* mode_line_ptr;
+extern char* mode_line_end;
+
+// Appends a text at mode_line_ptr, dropping what does not fit before
+// mode_line_end; mode_line_ptr then points at the text's terminating NUL.
+void mode_line_puts(const char* text);
+// Builds the window's mode-line text into out (room for 256 bytes: at most
+// 255 characters and a NUL) from the template, with fill as the fill
+// character.  Separate from the drawing so that the text can be checked alone.
+void build_mode_line(const Window* window, int fill, char* out);
+// Builds the window's mode line and writes it on the row where the image
+// cursor stands (column 0 of the window's mode-line row); the rest of the row
+// is cleared and the row recorded drawn unless a typed key cut it short.
+void draw_mode_line(Window* window);
+
+}  // namespace wenx
