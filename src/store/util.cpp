@@ -78,7 +78,7 @@ const char* time_string(const std::time_t* t, char* out, int from, int to) {
 namespace {
 
 // The DOS time of day in tenths of a second since midnight.
-int tenths_now() {
+[[maybe_unused]] int tenths_now() {
     platform::TimeOfDay now = platform::dos_get_time();
     return now.hour * 36000 + now.minute * 600 + now.second * 10 + now.hundredths / 10;
 }
@@ -97,7 +97,9 @@ void sit_for(int count) {
             if (typeahead_seen) return;
             std::uint32_t now = platform::bios_ticks(&midnight);
             if (midnight || now >= deadline) return;
-            console_wait_key(platform::ms_until_ticks(deadline));
+            // The count starts again at midnight: sleep until then at most.
+            constexpr std::uint32_t ticks_per_day = 0x1800B0;
+            console_wait_key(platform::ms_until_ticks(deadline < ticks_per_day ? deadline : ticks_per_day));
         }
     } else {
         int start = tenths_now();

@@ -102,10 +102,11 @@ TEST_F(CharClasses, CaseRoutinesUseTheSyntaxRow) {
 
 TEST_F(CharClasses, UpperCaseMapFoldsOnlyLowerCase) {
     for (int c = 0; c < char_table_size; ++c) {
-        if (c >= 'a' && c <= 'z')
+        if (c >= 'a' && c <= 'z') {
             EXPECT_EQ(upper_case_map[c], c - 0x20);
-        else if (!pc_build || (c != 0x81 && c != 0x84 && c != 0x94))
+        } else if (!pc_build || (c != 0x81 && c != 0x84 && c != 0x94)) {
             EXPECT_EQ(upper_case_map[c], c) << c;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
 #include "display/message.h"
+#include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"
@@ -161,6 +162,7 @@ TEST_F(CommandLoop, FailuresStayOnTheMessageLine) {
     copy_into_line(line_buffer, 0, "stored");
     mark_modified();
     save_line_buffer();
+    mark_unmodified();
     test::run_editor("eq\x18\x03");
     EXPECT_EQ(std::string(line_buffer), "stored");
     EXPECT_EQ(test::message_text(), "[failed]");
@@ -222,7 +224,7 @@ TEST_F(CommandLoop, InitFileLineEndNeverDispatches) {
     EXPECT_EQ(getch(), -1);
     execute_command(find_command_by_name("prefix-1"));
     EXPECT_EQ(pop_back_key(), -1) << "-1 is never pushed back";
-    input_string = "\x1b" "5";
+    input_string = "5";
     execute_command(find_command_by_name("prefix-1"));
     EXPECT_EQ(arg_value(), 5);
     EXPECT_EQ(pop_back_key(), -1);

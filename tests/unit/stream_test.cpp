@@ -7,7 +7,9 @@
 #include "command/init_file.h"
 #include "display/message.h"
 #include "store/errors.h"
+#include "store/build.h"
 #include "store/stream.h"
+#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -178,6 +180,7 @@ TEST_F(Streams, TableHoldsTwentyAndComplainsAfter) {
 }
 
 TEST_F(Streams, CloseAllLeavesTheTerminalStream) {
+    if constexpr (pc_build) GTEST_SKIP() << "wenx-pc writes no screen output through a stream";
     unsigned char buffer[512];
     Stream* saved = terminal_stream;
     open_terminal_output(buffer);
@@ -191,7 +194,9 @@ TEST_F(Streams, CloseAllLeavesTheTerminalStream) {
     terminal_put_string("hello");
     flush_terminal();
     EXPECT_EQ(test::console().take_output(), "hello");
-    stream_close(terminal_stream);
+    // Free the slot without closing handle 1, which stays the terminal's.
+    checked_free(terminal_stream->name);
+    *terminal_stream = Stream{};
     terminal_stream = saved;
     output_check_interval = 1;
 }

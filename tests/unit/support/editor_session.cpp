@@ -54,7 +54,10 @@ void start_editor() {
 
 void run_editor(const std::string& keys) {
     console().type(keys);
-    command_loop(1);
+    try {
+        command_loop(1);
+    } catch (const ScriptEnded&) {
+    }
 }
 
 std::string current_buffer_text() {

@@ -66,10 +66,10 @@ bool ScriptedConsole::key_ready() const {
 int ScriptedConsole::read_key() {
     if (keys_.empty()) {
         // A test that lets the editor wait for a key it never typed: fail it
-        // and hand over C-G so the editor unwinds instead of waiting for ever.
+        // and end the editor's loops (no catcher of the editor takes this).
         ++reads_without_keys_;
         ADD_FAILURE() << "the editor read a key but none was scripted";
-        return 7;
+        throw ScriptEnded{};
     }
     std::int64_t now = platform::clock_ms();
     if (keys_.front().at_ms > now) platform::advance_virtual_clock(keys_.front().at_ms - now);

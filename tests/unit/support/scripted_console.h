@@ -10,6 +10,9 @@
 
 namespace wenx::test {
 
+// Thrown when the editor reads a key that the test never typed.
+struct ScriptEnded {};
+
 struct ScriptedKey {
     std::int64_t at_ms;  // virtual clock time at which the key is typed
     int key;
