@@ -1,0 +1,8 @@
+// Replace and query replace.
+#include "search/replace.h"
+
+namespace wenx {
+
+char replacement_string[replacement_string_size] = {};
+
+}  // namespace wenx
