@@ -193,9 +193,9 @@ void build_mode_line(const Window* window, int fill, char* out) {
 
 void draw_mode_line(Window* window) {
     int row = image_row;
-    if constexpr (!pc_build) {
-        if (mode_line_should_standout && !terminal_has_standout()) mode_line_should_standout = 0;
-    }
+#if !WENX_PC
+    if (mode_line_should_standout && !terminal_has_standout()) mode_line_should_standout = 0;
+#endif
     int standout = mode_line_should_standout ? 1 : 0;
     int fill = pc_build || !standout ? '-' : ' ';
     char text[mode_line_text_size];

@@ -470,7 +470,6 @@ TEST_F(WindowRing, WindowsOfAnEmptiedBufferKeepNoFreedLine) {
     set_window_top(below, nth_line(b, 30));
     below->point_line = nth_line(b, 33);
     clear_buffer_text(b);
-    reset_windows_of_buffer(b);
     for (Window* w : {top, below}) {
         EXPECT_EQ(w->top_line, b->first_line);
         EXPECT_EQ(w->point_line, b->first_line);
