@@ -194,6 +194,13 @@ TEST_F(Streams, CloseAllLeavesTheTerminalStream) {
     terminal_put_string("hello");
     flush_terminal();
     EXPECT_EQ(test::console().take_output(), "hello");
+    // A console that reports no bytes written (the firmware's) is no error
+    // for the terminal stream.
+    test::console().report_nothing_written = true;
+    terminal_put_string(std::string(600, 'x').c_str());
+    EXPECT_NO_THROW(flush_terminal());
+    EXPECT_EQ(test::console().take_output(), std::string(600, 'x'));
+    test::console().report_nothing_written = false;
     // Free the slot without closing handle 1, which stays the terminal's.
     checked_free(terminal_stream->name);
     *terminal_stream = Stream{};

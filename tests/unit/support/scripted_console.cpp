@@ -23,6 +23,7 @@ void ScriptedConsole::reset() { reset_at(10, 0, 0); }
 void ScriptedConsole::reset_at(int hour, int minute, int second, int hundredths) {
     keys_.clear();
     output_.clear();
+    report_nothing_written = false;
     held_polls_ = 0;
     reads_without_keys_ = 0;
     std::tm tm{};
@@ -121,7 +122,7 @@ void console_idle() {}
 int console_write(int handle, const void* data, std::size_t n) {
     if (handle != 1) return platform::dos_write(handle, data, n);
     test::console().record(data, n);
-    return static_cast<int>(n);
+    return test::console().report_nothing_written ? 0 : static_cast<int>(n);
 }
 #endif
 

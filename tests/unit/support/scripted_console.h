@@ -42,6 +42,10 @@ public:
     std::size_t pending() const { return keys_.size(); }
     int reads_without_keys() const { return reads_without_keys_; }
 
+    // Like the firmware console: writes to the terminal report no bytes
+    // written (they are still recorded).
+    bool report_nothing_written = false;
+
     // The console operations' bodies.
     bool key_ready() const;
     int read_key();
