@@ -24,6 +24,7 @@
 #include "store/build.h"
 #include "store/line_pool.h"
 #include "store/point.h"
+#include "support/editor_session.h"
 #include "support/recording_terminal.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
@@ -568,6 +569,26 @@ TEST_F(Redisplay, PagingThroughALargeBufferShowsEveryScreenRight) {
         ASSERT_EQ(w->top_line, nth_line(b, top));
     }
     EXPECT_GT(top, 3900);
+}
+
+// Keys typed faster than the screen can follow: each redisplay gives way to
+// the next key, and only the page reached at the end is drawn.
+TEST_F(Redisplay, ABurstOfPageKeysDrawsOnlyTheLastPage) {
+    test::start_editor();
+    std::vector<std::string> lines = numbered(5000);
+    Buffer* big = make_buffer("big", lines);
+    set_window_buffer(current_window, big);
+    redisplay();
+    test::terminal_output();
+    test::console().type(std::string(40, '\x16'));  // C-V
+    test::console().type_after(1000, 0x18);         // C-X C-C, once the screen is quiet
+    test::console().type_after(1000, 0x03);
+    test::run_editor("");
+    std::string out = test::terminal_output();
+    EXPECT_EQ(current_window->top_line, nth_line(big, 40 * 21));
+    for (int r = 0; r < 22; ++r) EXPECT_EQ(test::image_row_text(r), lines[40 * 21 + r]) << r;
+    EXPECT_NE(out.find("861"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 2u * 80 * 24) << out;
 }
 
 TEST_F(Redisplay, ClearAndRedrawRewritesEveryRow) {
