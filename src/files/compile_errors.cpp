@@ -9,6 +9,10 @@ namespace wenx {
 ErrorEntry* error_list_head = nullptr;
 ErrorEntry* current_error = nullptr;
 Buffer* error_buffer = nullptr;
+char error_format_string[error_format_string_size] =
+    "^\\{\",\\}\\([^:\"( \t]*\\)\\{\"\\, line ,:,(\\} *\\([0-9][0-9]*\\)[:)]\\|::  "
+    "*\\([^(]*\\)(\\([0-9]*\\))$\\|( \\([^(]*\\)(\\([0-9]*\\)) ),";
+int error_window_size = 20;
 
 void free_error_list() {
     for (ErrorEntry* e = error_list_head; e;) {

@@ -22,6 +22,13 @@ extern ErrorEntry* current_error;
 // The buffer that was parsed.
 extern Buffer* error_buffer;
 
+// The variables `error-format-string` (the pattern of compiler messages, at
+// most 255 characters) and `error-window-size` (percent of the screen given
+// to the error window, 20).
+inline constexpr int error_format_string_size = 256;
+extern char error_format_string[error_format_string_size];
+extern int error_window_size;
+
 // Frees every entry; error_list_head and current_error become null.
 void free_error_list();
 

@@ -5,6 +5,8 @@
 
 namespace wenx {
 
+char tag_file[path_storage_size] = "tags";
+
 void find_tag(const char*, int) { complain("[Tags are not built yet]"); }
 
 }  // namespace wenx

@@ -11,6 +11,7 @@
 #include "command/auto_execute.h"
 #include "command/command_loop.h"
 #include "command/numeric_arg.h"
+#include "command/prompt.h"
 #include "command/variables.h"
 #include "display/format.h"
 #include "display/redisplay.h"
@@ -346,6 +347,7 @@ void kill_buffer(Buffer* b) {
     if (previous_buffer == b) previous_buffer = nullptr;
     forget_buffer_in_error_list(b);
     recursive_edit_forget_buffer(b);
+    prompt_forget_buffer(b);
 
     // Nothing holds the buffer any more.
     Buffer** link = &buffer_list;
