@@ -20,6 +20,8 @@ void terminal_start() {
 }
 
 void terminal_stop(const char* message) {
+    // The terminal is given back without standout, whatever was last drawn.
+    set_standout_mode(0);
     set_console_output_mode(0);
     put_pad(cap::ke, 1);
     put_pad(cap::ve, 1);
