@@ -8,6 +8,11 @@ namespace wenx {
 
 Line* insert_line_after(Buffer* buffer, Line* after) {
     Line* line = new_line_record();
+    link_line_after(buffer, after, line);
+    return line;
+}
+
+void link_line_after(Buffer* buffer, Line* after, Line* line) {
     if (after) {
         line->prev = after;
         line->next = after->next;
@@ -23,7 +28,6 @@ Line* insert_line_after(Buffer* buffer, Line* after) {
         if (!line->next) buffer->last_line = line;
         if (!buffer->line) buffer->line = line;
     }
-    return line;
 }
 
 }  // namespace wenx

@@ -1,0 +1,9 @@
+// Word abbreviations.  Not built yet: no word is an abbreviation, so
+// expansion leaves text and point alone.
+#include "edit/abbrev.h"
+
+namespace wenx {
+
+void expand_abbrev() {}
+
+}  // namespace wenx

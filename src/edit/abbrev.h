@@ -1,0 +1,10 @@
+// Word abbreviations: words that typing expands into longer texts.
+#pragma once
+
+namespace wenx {
+
+// Expands the word before point when it is an abbreviation.  Called only
+// with word-abbrev mode on and a word character before point.
+void expand_abbrev();
+
+}  // namespace wenx
