@@ -1,0 +1,52 @@
+// Runs the pattern-engine fuzz target once on each file given, or on each
+// file of each directory given, so that the committed corpus is replayed by
+// every build, whatever the compiler.  Exit status 1 when an input cannot be
+// read or nothing was run; a failed check of the target ends the process.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+bool replay(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "regex_replay: cannot read %s\n", file.c_str());
+        return false;
+    }
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int count = 0;
+    bool ok = true;
+    for (int i = 1; i < argc; ++i) {
+        std::filesystem::path path(argv[i]);
+        if (std::filesystem::is_directory(path)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::directory_iterator(path))
+                if (entry.is_regular_file()) files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) {
+                ok = replay(file) && ok;
+                ++count;
+            }
+        } else {
+            ok = replay(path) && ok;
+            ++count;
+        }
+    }
+    std::printf("regex_replay: %d inputs\n", count);
+    return ok && count > 0 ? 0 : 1;
+}
