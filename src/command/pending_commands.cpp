@@ -16,7 +16,6 @@ void cmd_add_lisp_special() { not_built_yet(); }
 #if !WENX_PC
 void cmd_ansi_codes() { not_built_yet(); }
 #endif
-void cmd_append_region() { not_built_yet(); }
 void cmd_apropos() { not_built_yet(); }
 void cmd_auto_execute_command() { not_built_yet(); }
 void cmd_auto_execute_macro() { not_built_yet(); }
@@ -35,7 +34,6 @@ void cmd_case_region_upper() { not_built_yet(); }
 void cmd_case_word_capitalize() { not_built_yet(); }
 void cmd_case_word_lower() { not_built_yet(); }
 void cmd_case_word_upper() { not_built_yet(); }
-void cmd_cd() { not_built_yet(); }
 void cmd_character_to_octal_insert() { not_built_yet(); }
 void cmd_compile_it() { not_built_yet(); }
 void cmd_current_error() { not_built_yet(); }
@@ -47,7 +45,6 @@ void cmd_delete_macro() { not_built_yet(); }
 void cmd_describe_bindings() { not_built_yet(); }
 void cmd_describe_command() { not_built_yet(); }
 void cmd_describe_key() { not_built_yet(); }
-void cmd_dirs() { not_built_yet(); }
 void cmd_down_list() { not_built_yet(); }
 void cmd_edit_word_abbrevs() { not_built_yet(); }
 void cmd_end_kbd_macro() { not_built_yet(); }
@@ -66,23 +63,18 @@ void cmd_goto_line() { not_built_yet(); }
 void cmd_grind_s_expr() { not_built_yet(); }
 void cmd_i_search_forward() { not_built_yet(); }
 void cmd_i_search_reverse() { not_built_yet(); }
-void cmd_insert_file() { not_built_yet(); }
 void cmd_left_margin_here() { not_built_yet(); }
 void cmd_make_buffer_unmodified() { not_built_yet(); }
 void cmd_make_macro_interactive() { not_built_yet(); }
 void cmd_name_kbd_macro() { not_built_yet(); }
 void cmd_next_error() { not_built_yet(); }
 void cmd_parse_errors() { not_built_yet(); }
-void cmd_popd() { not_built_yet(); }
 void cmd_previous_error() { not_built_yet(); }
-void cmd_pushd() { not_built_yet(); }
-void cmd_pwd() { not_built_yet(); }
 void cmd_query_replace_string() { not_built_yet(); }
 void cmd_read_word_abbrev_file() { not_built_yet(); }
 void cmd_replace_in_region() { not_built_yet(); }
 void cmd_replace_string() { not_built_yet(); }
 void cmd_right_margin_here() { not_built_yet(); }
-void cmd_save_file() { not_built_yet(); }
 void cmd_search_forward() { not_built_yet(); }
 void cmd_search_forward_nd() { not_built_yet(); }
 void cmd_search_reverse() { not_built_yet(); }
@@ -96,11 +88,8 @@ void cmd_string_length() { not_built_yet(); }
 void cmd_transpose_characters() { not_built_yet(); }
 void cmd_transpose_lines() { not_built_yet(); }
 void cmd_unbind_key() { not_built_yet(); }
-void cmd_visit_file() { not_built_yet(); }
-void cmd_write_file() { not_built_yet(); }
 void cmd_write_macros_to_file() { not_built_yet(); }
 void cmd_write_modified_files() { not_built_yet(); }
-void cmd_write_region() { not_built_yet(); }
 void cmd_write_word_abbrev_file() { not_built_yet(); }
 
 }  // namespace wenx

@@ -220,12 +220,15 @@ int wenx_main(int argc, char** argv) {
         make_first_window();
         switch_to_buffer(find_or_create_buffer(current_window, "Main"));
         char** d = find_argument(argv, "-d");
-        if (d && d[1] && d[1][0] == '/')
-            set_cwd(d[1]);
-        else
+        if (d && d[1] && d[1][0] == '/') {
+            char directory[path_storage_size];
+            canonical_path(d[1], directory);
+            set_cwd(directory);
+        } else {
             get_cwd();
+        }
         const char* home = platform::dos_getenv("HOME");
-        home_directory = home ? copy_string(home) : "/";
+        home_directory = home ? canonical_copy(home) : "/";
         home_directory_length = static_cast<int>(std::strlen(home_directory));
         const char* rc = platform::dos_getenv("WENXRC");
         if (rc && *rc) read_init_file(rc);

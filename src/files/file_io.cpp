@@ -1,15 +1,700 @@
 // Reading and writing files.
 //
-// A stand-in body until reading files is built: nothing is read, and a
-// buffer whose file was to be read counts as read (empty).
+// These are the only routines that move a buffer's text to or from a file.
+// Invariants kept here:
+// - a file is opened by its full name, so what is opened never depends on
+//   the system's current directory agreeing with the directory stack;
+// - the working line is stored before anything is written, so an error of
+//   the write (code 1, which reloads the point line) never loses its edits;
+// - a save never loses the file: where the file can be replaced as a whole
+//   (a regular file with one link, not reached through a symbolic link,
+//   owned by the user, in a directory the user can write) the text goes to a
+//   new file in the same directory, which is flushed to the disk, closed, and
+//   only then renamed over the name; on any failure the new file is removed,
+//   no backup is made and the old file stays exactly as it was.  Everywhere
+//   else (links, devices, another owner, a new file) the file is written in
+//   place, and the backup of a file with links is a copy, so its links stay;
+// - a save file in progress is registered with the platform, so it is
+//   removed at exit and on SIGTERM and SIGHUP.
 #include "files/file_io.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "command/command_procs.h"
+#include "command/file_prompt.h"
+#include "command/init_file.h"
+#include "command/prompt.h"
+#include "display/message.h"
+#include "edit/char_class.h"
+#include "edit/insert.h"
+#include "files/paths.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+#include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/errors.h"
+#include "store/marks.h"
+#include "store/point.h"
+#include "store/stream.h"
+#include "store/util.h"
 
 namespace wenx {
 
-void read_file(const char*, int insert) {
-    if (!insert && current_buffer) current_buffer->not_read = 0;
+unsigned char file_io_buffer[file_io_buffer_size];
+const char* const bad_filename_chars = "*|<>? ";
+
+int allow_bad_filenames = 0;
+int files_should_end_with_newline = 1;
+int make_backup_files = 0;
+
+namespace {
+
+// The longest text the working line holds.
+constexpr int working_line_limit = line_buffer_size - 1;
+
+const char* verb_of(int mode) {
+    return mode == file_mode_read ? "open" : "create";
+}
+
+// Opens the handle for a mode.  *old_length receives the length of a file
+// opened for appending, or -1 when the append created it.
+int open_handle(const char* name, int mode, long* old_length) {
+    *old_length = -1;
+    switch (mode) {
+        case file_mode_read:
+            return platform::dos_open(name, platform::open_read);
+        case file_mode_write:
+            return platform::dos_create(name, static_cast<unsigned>(file_creation_mode));
+        case file_mode_append: {
+            int handle = platform::dos_open(name, platform::open_write);
+            if (handle < 0) {
+                // Only a missing file is created: any other refusal stands.
+                if (platform::last_error() != ENOENT) return -1;
+                return platform::dos_create(name, static_cast<unsigned>(file_creation_mode));
+            }
+            long end = platform::dos_seek(handle, 0, platform::seek_end);
+            if (end < 0) {
+                int e = platform::last_error();
+                platform::dos_close(handle);
+                platform::set_last_error(e);
+                return -1;
+            }
+            *old_length = end;
+            return handle;
+        }
+        default:
+            platform::set_last_error(EINVAL);
+            return -1;
+    }
+}
+
+// Makes the stream of an open handle.  Its name, which the stream layer's I/O
+// error shows, is the user's file in its short form, whatever file the
+// handle is.
+Stream* attach_stream(const char* name, int handle, int mode, unsigned char* buffer, int quiet) {
+    platform::dos_set_binary(handle, true);
+    Stream* stream;
+    try {
+        stream = stream_attach(display_file_name(name, 0), static_cast<unsigned>(mode), handle,
+                               buffer, file_io_buffer_size);
+    } catch (...) {
+        platform::dos_close(handle);
+        throw;
+    }
+    if (quiet != 1) {
+        bool read_only = platform::dos_access(name, platform::access_write) != 0 &&
+                         platform::last_error() != ENOENT;
+        stream->flags |= stream_flag_report_counts;
+        message_now("\"%s\"%s", display_file_name(name, 1), read_only ? " [Read only]" : "");
+    }
+    return stream;
+}
+
+Stream* open_file_at(const char* name, unsigned char* buffer, int mode, int complain_mode,
+                     int quiet, long* old_length) {
+    file_line_count = 0;
+    file_char_count = 0;
+    int handle = open_handle(name, mode, old_length);
+    if (handle < 0) {
+        int e = platform::last_error();
+        if (complain_mode == 2) complain("Couldn't %s \"%s\".", verb_of(mode), name);
+        message("Couldn't %s \"%s\".", verb_of(mode), name);
+        platform::set_last_error(e);
+        return nullptr;
+    }
+    return attach_stream(name, handle, mode, buffer, quiet);
+}
+
+// Closes a stream on a way out that is already failing: nothing it does may
+// raise a second error.
+void close_quietly(Stream* stream) {
+    try {
+        stream_close(stream);
+    } catch (...) {
+    }
+}
+
+void report_counts() {
+    message_append(" %d lines, %D characters.", file_line_count, file_char_count);
+}
+
+// The backup name of a file: ".bak" in place of the extension of its base
+// name; empty when the extension is ".bak" already.
+std::string backup_name(const char* name) {
+    std::string bak = name;
+    std::size_t base = static_cast<std::size_t>(base_name(name) - name);
+    std::size_t dot = bak.rfind('.');
+    if (dot != std::string::npos && dot >= base) {
+        if (casefold_compare(bak.c_str() + dot, ".bak") == 0) return std::string();
+        bak.resize(dot);
+    }
+    bak += ".bak";
+    return bak;
+}
+
+// The directory a name lies in: the part before its last separator, the
+// root for a name in the root, "." for a name without one.
+std::string directory_of(const char* name) {
+    std::size_t base = static_cast<std::size_t>(base_name(name) - name);
+    if (base == 0) return ".";
+    if (name[base - 1] == ':') return std::string(name, base) + ".";
+    std::string directory(name, base - 1);
+    if (directory.empty() || directory.back() == ':') directory += name[base - 1];
+    return directory;
+}
+
+// The backup of a file whose name must keep referring to the same file
+// (several links, a symbolic link): a copy with the file's permission bits.
+// Failures are ignored, as for any backup; a copy cut short is removed.
+void copy_backup(const char* name, unsigned mode) {
+    std::string bak = backup_name(name);
+    if (bak.empty()) return;
+    int from = platform::dos_open(name, platform::open_read);
+    if (from < 0) return;
+    platform::dos_remove(bak.c_str());
+    int to = platform::dos_create_new(bak.c_str(), mode & 0777);
+    if (to < 0) {
+        platform::dos_close(from);
+        return;
+    }
+    bool ok = true;
+    char block[4096];
+    for (;;) {
+        int n = platform::dos_read(from, block, sizeof block);
+        if (n == 0) break;
+        if (n < 0 || platform::dos_write(to, block, static_cast<std::size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    platform::dos_close(from);
+    if (platform::dos_close(to) != 0) ok = false;
+    if (!ok) platform::dos_remove(bak.c_str());
+}
+
+// files-should-end-with-newline: a buffer whose last line is not empty gains
+// an empty last line; the point stays where it is.
+void end_buffer_with_newline() {
+    Buffer* b = current_buffer;
+    if (!files_should_end_with_newline || line_length(b->last_line) == 0) return;
+    Line* last = b->last_line;
+    int length = line_length(last);
+    Line* added = insert_line_after(b, last);
+    added->address = put_line("");
+    fix_marks_on_insert(last, length, added, 0);
+    mark_modified();
+}
+
+// What a write goes over: the text between two positions, or (whole) the
+// current buffer, whose positions are taken once the final line end has been
+// added.
+struct WriteText {
+    bool whole = false;
+    Line* line1 = nullptr;
+    int char1 = 0;
+    Line* line2 = nullptr;
+    int char2 = 0;
+    int order = 0;
+};
+
+void write_text(Stream* stream, WriteText& text) {
+    if (text.whole) {
+        end_buffer_with_newline();
+        Buffer* b = current_buffer;
+        text.line1 = b->first_line;
+        text.char1 = 0;
+        text.line2 = b->last_line;
+        text.char2 = line_length(b->last_line);
+        text.order = 0;
+    }
+    write_lines(stream, text.line1, text.char1, text.line2, text.char2, text.order);
+}
+
+[[noreturn]] void io_error(const char* name, int handle) {
+    error("[I/O error(%d); file = %s, fd = %d]", platform::last_error(), display_file_name(name, 0),
+          handle);
+}
+
+// A save file in progress: removed, and forgotten by the platform's clean-up,
+// unless it has been renamed over the user's file.
+class SaveFile {
+  public:
+    SaveFile() = default;
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+    ~SaveFile() {
+        if (name_.empty()) return;
+        platform::dos_remove(name_.c_str());
+        platform::unregister_cleanup_file(slot_);
+    }
+
+    // Creates a new file in the directory, exclusively; the handle or -1.
+    int create(const std::string& directory, unsigned mode) {
+        std::string prefix = directory;
+        if (prefix.back() != '/' && prefix.back() != '\\' && prefix.back() != ':') prefix += '/';
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            std::string candidate = prefix + ".wenx-save-" + std::to_string(serial++ % 100000);
+            if (candidate.size() >= path_storage_size) {
+                platform::set_last_error(ENAMETOOLONG);
+                return -1;
+            }
+            int handle = platform::dos_create_new(candidate.c_str(), mode);
+            if (handle < 0) {
+                if (platform::last_error() == EEXIST) continue;
+                return -1;
+            }
+            name_ = candidate;
+            std::string native;
+            if (platform::resolve_path(name_.c_str(), native) && !native.empty() &&
+                native[0] == '/')
+                slot_ = platform::register_cleanup_file(native.c_str());
+            return handle;
+        }
+        platform::set_last_error(EEXIST);
+        return -1;
+    }
+    const char* name() const { return name_.c_str(); }
+    // The file now has the user's name: nothing to remove.
+    void renamed() {
+        platform::unregister_cleanup_file(slot_);
+        name_.clear();
+    }
+
+  private:
+    // Names already tried by this run are not tried again.
+    static unsigned serial;
+    std::string name_;
+    int slot_ = -1;
+};
+
+unsigned SaveFile::serial = 0;
+
+// The whole-file replacement described at the top of this file.  The file
+// exists, is writable and may be replaced; status is what it is now.  False,
+// with nothing changed, when the new file cannot be given the old file's
+// group (the user is not in it): the file is then written in place.
+bool replace_file(const char* name, const platform::FileStatus& status, WriteText& text) {
+    bool backup = make_backup_files != 0;
+    SaveFile save;
+    // Permission bits as writing the file the old way would leave them: the
+    // old file's; with a backup the written file is a new one, made with
+    // file-creation-mode.  Without a backup the file stays private until its
+    // group is the old file's.
+    int handle = save.create(directory_of(name),
+                             backup ? static_cast<unsigned>(file_creation_mode) & 0777 : 0600);
+    if (handle < 0) complain("Couldn't %s \"%s\".", "create", name);
+    if (platform::dos_fchown_group(handle, status.gid) != 0) {
+        platform::dos_close(handle);
+        return false;
+    }
+    if (!backup && platform::dos_chmod(save.name(), status.mode & 0777) != 0) {
+        platform::dos_close(handle);
+        complain("Couldn't %s \"%s\".", "create", name);
+    }
+
+    file_line_count = 0;
+    file_char_count = 0;
+    Stream* stream = attach_stream(name, handle, file_mode_write, file_io_buffer, 0);
+    try {
+        write_text(stream, text);
+        if (platform::dos_commit(handle) != 0) io_error(name, handle);
+    } catch (...) {
+        close_quietly(stream);
+        throw;
+    }
+    // The handle is closed here, where its result can be seen: the stream,
+    // flushed already, only gives its slot back.
+    stream->handle = -1;
+    stream_close(stream);
+    if (platform::dos_close(handle) != 0) io_error(name, handle);
+
+    std::string bak = backup ? backup_name(name) : std::string();
+    bool backed_up = false;
+    if (!bak.empty()) {
+        platform::dos_remove(bak.c_str());
+        backed_up = platform::dos_link(name, bak.c_str()) == 0;
+    }
+    if (platform::dos_rename(save.name(), name) != 0) {
+        int e = platform::last_error();
+        if (backed_up) platform::dos_remove(bak.c_str());
+        platform::set_last_error(e);
+        error("Couldn't %s \"%s\".", "write", name);
+    }
+    save.renamed();
+    report_counts();
+    return true;
+}
+
+// Whether the file at name may be replaced as a whole: link_status is what
+// the name itself is.
+bool replaceable(const char* name, const platform::FileStatus& link_status) {
+    if (!link_status.is_regular || link_status.is_symlink || link_status.links != 1) return false;
+    if (!platform::dos_is_owner(link_status)) return false;
+    return platform::dos_access(directory_of(name).c_str(), platform::access_write) == 0;
+}
+
+// Writes the text over the file name: replaced as a whole where that keeps
+// what the name refers to, else written in place with the backup (when on)
+// made first.
+void write_over(const char* name, WriteText& text) {
+    platform::FileStatus link_status;
+    platform::FileStatus status;
+    bool exists = platform::dos_lstat(name, &link_status) == 0;
+    bool reached = exists && platform::dos_stat(name, &status) == 0;
+    // A file that may not be written fails at the open, before anything
+    // changes (no backup either).
+    if (reached && platform::dos_access(name, platform::access_write) != 0)
+        complain("Couldn't %s \"%s\".", "create", name);
+    if (reached && replaceable(name, link_status) && replace_file(name, status, text)) return;
+    if (make_backup_files && reached && status.is_regular) {
+        if (link_status.is_symlink || status.links > 1)
+            copy_backup(name, status.mode);
+        else
+            make_backup_file(name);
+    }
+    long old_length;
+    Stream* stream = open_file_at(name, file_io_buffer, file_mode_write, 2, 0, &old_length);
+    try {
+        write_text(stream, text);
+    } catch (...) {
+        close_quietly(stream);
+        throw;
+    }
+    close_file(stream);
+}
+
+// Appends the text to name in place; a failed write cuts the file back to
+// its old length (a file the append created is removed).
+void append_to(const char* name, WriteText& text) {
+    long old_length;
+    Stream* stream = open_file_at(name, file_io_buffer, file_mode_append, 2, 0, &old_length);
+    try {
+        write_text(stream, text);
+    } catch (...) {
+        if (old_length >= 0) platform::dos_truncate(stream->handle, old_length);
+        close_quietly(stream);
+        if (old_length < 0) platform::dos_remove(name);
+        throw;
+    }
+    close_file(stream);
+}
+
+bool same_name(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+
+// An answer stored in path storage.
+void copy_name(char* out, const char* name) {
+    if (std::strlen(name) >= path_storage_size) complain("[Path name too long]");
+    std::strcpy(out, name);
+}
+
+}  // namespace
+
+Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet) {
+    long old_length;
+    return open_file_at(name, buffer, mode, complain_mode, quiet, &old_length);
+}
+
+void close_file(Stream* stream) {
+    if (!stream) return;
+    if (stream->flags & stream_flag_report_counts) report_counts();
+    stream_close(stream);
+}
+
+void read_file(const char* name, int insert) {
+    Buffer* b = current_buffer;
+    if (!insert) {
+        b->not_read = 0;
+        record_file_stamp(b);
+    }
+    // Checked before the open, which would wait on a FIFO.
+    platform::FileStatus status;
+    if (platform::dos_stat(name, &status) == 0 && !status.is_regular) {
+        if (!insert) b->not_read_whole = 1;
+        message("\"%s\" is not a regular file.", display_file_name(name, 1));
+        return;
+    }
+    if (!insert) b->not_read_whole = 1;
+    Stream* stream = open_file(name, file_io_buffer, file_mode_read, 0, 0);
+    if (!stream) {
+        if (!insert && platform::last_error() == ENOENT) {
+            set_message("(new file)");
+            b->not_read_whole = 0;
+        }
+        return;
+    }
+    Line* start_line = b->line;
+    int start_index = b->char_index;
+    int whole = read_into_buffer(stream);
+    if (insert && file_char_count > 0) {
+        mark_modified();
+        push_mark_at_point();
+    }
+    // Back to the start of the inserted text, with the working line as stored.
+    save_line_buffer();
+    b->line = start_line;
+    b->char_index = start_index;
+    get_line(start_line->address, line_buffer);
+    line_buffer_changed = 0;
+    close_file(stream);
+    if (!insert && whole) b->not_read_whole = 0;
+}
+
+int read_into_buffer(Stream* stream) {
+    Buffer* b = current_buffer;
+    // Stored first: an error of the read reloads the point line from the
+    // store, which then holds every edit.
+    save_line_buffer();
+    tmp_read_incomplete = 0;
+    Line* start_line = b->line;
+    int start_index = b->char_index;
+    char tail[line_buffer_size];
+    std::strcpy(tail, line_buffer + start_index);
+    int tail_length = static_cast<int>(std::strlen(tail));
+
+    int whole = 1;
+    int more = stream_read_line(stream, line_buffer + start_index, line_buffer_size - start_index);
+    // The stream reader ends the first line at a NUL byte as at a line end;
+    // the byte it took last tells which.
+    if (more == 0 && stream->ptr[-1] == '\0') whole = 0;
+    if (more != 0 && !(stream->flags & stream_flag_eof)) whole = 0;  // too long
+    start_line->address = put_line(line_buffer);
+    line_buffer_changed = 0;
+
+    Line* last = start_line;
+    try {
+        while (more == 0) {
+            last = insert_line_after(b, last);
+            more = read_line_to_tmp(last, stream);
+        }
+    } catch (...) {
+        // The rest of the point line goes after what was read, on a line of
+        // its own, rather than being lost with the read.
+        if (tail_length > 0) {
+            try {
+                Line* rest = insert_line_after(b, last);
+                rest->address = put_line(tail);
+                fix_marks_on_insert(start_line, start_index, rest, 0);
+            } catch (...) {
+            }
+        }
+        get_line(start_line->address, line_buffer);
+        line_buffer_changed = 0;
+        throw;
+    }
+    if (tmp_read_incomplete || (stream->flags & stream_flag_error)) whole = 0;
+
+    // The point goes to the end of the inserted text, where the old rest of
+    // the line follows: joined with the last line read when the working line
+    // holds both, else on a line of its own.
+    if (last != start_line) get_line(last->address, line_buffer);
+    Line* end_line = last;
+    int end_index = static_cast<int>(std::strlen(line_buffer));
+    if (tail_length > 0) {
+        if (end_index + tail_length <= working_line_limit) {
+            std::memcpy(line_buffer + end_index, tail, static_cast<std::size_t>(tail_length) + 1);
+            last->address = put_line(line_buffer);
+        } else {
+            Line* rest = insert_line_after(b, last);
+            rest->address = put_line(tail);
+            end_line = rest;
+            end_index = 0;
+            get_line(rest->address, line_buffer);
+        }
+    }
+    b->line = end_line;
+    b->char_index = end_index;
+    line_buffer_changed = 0;
+    fix_marks_on_insert(start_line, start_index, end_line, end_index);
+    return whole;
+}
+
+void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2, int order) {
+    save_line_buffer();
+    if (order) order_positions(line1, char1, line2, char2);
+    char text[line_buffer_size];
+    for (Line* line = line1; line; line = line->next) {
+        copy_line_text(line, text);
+        int length = static_cast<int>(std::strlen(text));
+        int from = line == line1 ? char1 : 0;
+        int to = line == line2 ? char2 : length;
+        if (from < 0) from = 0;
+        if (to > length) to = length;
+        if (to > from) {
+            stream_write(text + from, to - from, stream);
+            file_char_count += to - from;
+        }
+        if (line == line2) break;
+        stream_putc('\r', stream);
+        stream_putc('\n', stream);
+        ++file_line_count;
+        ++file_char_count;
+    }
+    stream_flush(stream);
+}
+
+void write_buffer_file(const char* name, int append) {
+    save_line_buffer();
+    Buffer* b = current_buffer;
+    char target[path_storage_size];
+    copy_name(target, name);
+    WriteText text;
+    text.whole = true;
+    if (append) {
+        append_to(target, text);
+        record_file_stamp(b);
+        return;
+    }
+    bool own_file = same_name(target, b->file_name);
+    if (own_file && b->not_read_whole)
+        confirm("\"%s\" was not read whole; write it anyway? ", display_file_name(target, 1));
+    write_over(target, text);
+    record_file_stamp(b);
+    // The file now holds the buffer's text.
+    if (own_file) b->not_read_whole = 0;
+}
+
+void write_region_to_file(int append) {
+    current_mark();
+    char name[path_storage_size];
+    ask_file_name(nullptr, nullptr, name);
+    Mark* mark = current_mark();
+    WriteText text;
+    text.line1 = mark->line;
+    text.char1 = mark->char_index;
+    text.line2 = current_buffer->line;
+    text.char2 = current_buffer->char_index;
+    text.order = 1;
+    if (append) {
+        append_to(name, text);
+        return;
+    }
+    confirm_file_overwrite(name);
+    write_over(name, text);
+}
+
+void confirm_file_overwrite(const char* name) {
+    if (!name) return;
+    platform::FileStatus status;
+    if (platform::dos_stat(name, &status) != 0) return;
+    // A device (the console, the printer) is written without a question.
+    if (!status.is_regular && !status.is_directory) return;
+    if (same_name(name, current_buffer->file_name)) return;
+    request_bell();
+    confirm("\"%s\" already exists; overwrite it? ", name);
+}
+
+void make_backup_file(const char* name) {
+    std::string bak = backup_name(name);
+    if (bak.empty()) return;
+    platform::dos_remove(bak.c_str());
+    platform::dos_rename(name, bak.c_str());
+}
+
+void cmd_save_file() {
+    Buffer* b = current_buffer;
+    if (!b->modified) {
+        set_message("No changes need to be written.");
+        return;
+    }
+    if (!b->file_name) {
+        cmd_write_file();
+        return;
+    }
+    char name[path_storage_size];
+    copy_name(name, b->file_name);
+    confirm_file_overwrite(name);
+    write_buffer_file(name, 0);
+    mark_unmodified();
+}
+
+void cmd_write_file() {
+    Buffer* b = current_buffer;
+    char name[path_storage_size];
+    ask_file_name(nullptr, b->file_name, name);
+    bool renamed = !same_name(name, b->file_name);
+    if (!allow_bad_filenames && renamed) {
+        // Only the name being made: the directories above it exist already,
+        // and their names may hold blanks.
+        for (const char* p = base_name(name); *p; ++p) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            if (c < 32 || c == 127 || std::strchr(bad_filename_chars, c))
+                complain("'%p': bad character in filename.", static_cast<int>(c));
+        }
+    }
+    confirm_file_overwrite(name);
+    // The buffer was read from another file: what it lacks of that one is not
+    // lost by writing this one.
+    if (renamed) b->not_read_whole = 0;
+    b->type = buffer_file;
+    set_buffer_file_name(b, name);
+    write_buffer_file(b->file_name, 0);
+    mark_unmodified();
+}
+
+void cmd_write_region() {
+    write_region_to_file(0);
+}
+
+void cmd_append_region() {
+    write_region_to_file(1);
+}
+
+void cmd_visit_file() {
+    Buffer* b = current_buffer;
+    char name[path_storage_size];
+    ask_file_name(nullptr, b->file_name, name);
+    if (b->modified) {
+        request_bell();
+        for (;;) {
+            const char* answer =
+                ask("", "Shall I make your changes to \"%s\" permanent? ", b->name);
+            int c = fold_upper(static_cast<unsigned char>(answer[0]));
+            if (c == 'Y') {
+                cmd_save_file();
+                break;
+            }
+            if (c == 'N') break;
+            // An init-file line gives no further answer.
+            if (init_file_depth && !answer[0]) complain();
+        }
+    }
+    int keep_line = find_buffer_by_file(name) == b ? current_line_number() - 1 : 0;
+    mark_unmodified();
+    clear_buffer_text(b);
+    set_buffer_file_name(b, name);
+    read_file(b->file_name, 0);
+    set_point(next_line(b->first_line, keep_line), 0);
+}
+
+void cmd_insert_file() {
+    char name[path_storage_size];
+    ask_file_name(nullptr, current_buffer->file_name, name);
+    read_file(name, 1);
 }
 
 }  // namespace wenx

@@ -1,11 +1,76 @@
 // Reading and writing files: the edited text file with CR LF between lines,
-// read into buffers and written from them.
+// read into buffers and written from them, with ".bak" backups and the
+// question before another file is overwritten.
+//
+// The file format: bytes without conversion; on reading a line ends at LF or
+// CR LF (a lone CR is text); on writing CR LF stands between two lines and
+// nothing follows the last one.
 #pragma once
+
+#include <cstdint>
 
 namespace wenx {
 
+struct Line;
+struct Stream;
+
+// The stream buffer of every file opened through open_file; at most one such
+// stream is open at a time.
+inline constexpr int file_io_buffer_size = 512;
+extern unsigned char file_io_buffer[file_io_buffer_size];
+// The characters write-file refuses in a new file name (besides control
+// characters and DEL): "*|<>? ".
+extern const char* const bad_filename_chars;
+
+// The variables `allow-bad-filenames` (off: write-file refuses a new name
+// with a character not allowed in file names), `files-should-end-with-newline`
+// (on) and `make-backup-files` (off).
+extern int allow_bad_filenames;
+extern int files_should_end_with_newline;
+extern int make_backup_files;
+
+enum FileMode : int { file_mode_read = 1, file_mode_write = 2, file_mode_append = 4 };
+
+// Opens a file (mode 1 read, 2 create or truncate, 4 append, creating it when
+// missing) on the caller's 512-byte buffer and sets the file counts to 0.
+// Failure: the message "Couldn't %s \"%s\"." ("open" or "create"); with
+// complain_mode 2 it unwinds as that complaint, else returns null with the
+// system's error number left for platform::last_error().  Unless quiet is 1
+// the display name (and " [Read only]") is shown at once and the counts are
+// reported on close.
+Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet);
+// Appends the counts when the stream reports them, then closes it; null does
+// nothing.
+void close_file(Stream* stream);
+
 // insert 0 fills the current buffer (which the caller has emptied) from the
-// file and clears its not-yet-read flag; 1 inserts the file at point.
+// file and clears its not-yet-read flag; 1 inserts the file at point, leaving
+// the point at the start of the inserted text and a mark at its end.  What is
+// not a regular file is refused with a message before it is opened.  A
+// replacing read marks the buffer not read whole until it ends normally.
 void read_file(const char* name, int insert);
+// Reads every line of the stream into the current buffer at point, leaving
+// the point after the inserted text.  The text after the point stays after
+// it: joined with the last line read when that fits the working line, else
+// on a line of its own.  Returns 1 when every line was read whole (no line
+// too long, no NUL byte, no read error).
+int read_into_buffer(Stream* stream);
+// Writes the text from (line1, char1) to (line2, char2) and flushes the
+// stream, which stays open; order non-zero first puts the positions in text
+// order.  The working line is stored first, so an error of the write cannot
+// discard its edits.
+void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2, int order);
+// Writes the whole current buffer to name, replacing the file (append 0) or
+// adding to its end (append 1).  A buffer whose own file was not read whole
+// asks before it is written over it.  A failed write leaves the old file as
+// it was wherever the file can be replaced as a whole (see file_io.cpp).
+void write_buffer_file(const char* name, int append);
+// The body of write-region (0) and append-region (1).
+void write_region_to_file(int append);
+// Returns when writing name may go on; otherwise the refused answer unwinds.
+void confirm_file_overwrite(const char* name);
+// Renames an existing file to its backup name (".bak" in place of its
+// extension); a name whose extension is ".bak" has none.  Failures are ignored.
+void make_backup_file(const char* name);
 
 }  // namespace wenx
