@@ -44,7 +44,7 @@ Line* text_line = nullptr;
 
 // The attempt in progress: one line of match_in_line, or one anchored test.
 bool keyboard_checks = false;
-int attempt_steps = 0;
+long long attempt_steps = 0;
 int steps_to_check = check_interval;
 const unsigned char* code_base = nullptr;
 const unsigned char* const* attempt_alternatives = nullptr;

@@ -37,7 +37,9 @@ Position* search(const char* pattern, int dir, int regexp);
 // Searches the current buffer from the point, a line at a time, in the
 // direction (1 forward, -1 backward): forward the result is the end of the
 // match, backward its start.  The point is not moved; the working line is
-// stored first.
+// stored first.  A long search complains "[Aborted]" when abort-char is
+// typed, and "Search string too long/complex." when a pattern with a
+// back-reference exhausts its step budget on a line.
 Position* search_from_point(int dir, const unsigned char* code,
                             const unsigned char* const* alternatives);
 // 1 when the regular expression matches text at index (compiled into the
