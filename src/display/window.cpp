@@ -36,6 +36,13 @@ bool only_one_window() {
     return first_window->next == first_window;
 }
 
+// A mode line that moves to a row where another window's mode line of the
+// same buffer stood looks drawn already; but what it shows depends on its
+// window (the horizontal offset, the bottom window's clock).
+void mark_mode_lines_moved() {
+    mode_line_dirty = 1;
+}
+
 // Saves the current buffer's point and the current buffer into the current
 // window, so that selecting the window again returns there.
 void save_current_window_point() {
@@ -121,6 +128,7 @@ Window* split_window(Window* window, int n) {
         window->next->prev = created;
         window->next = created;
     }
+    mark_mode_lines_moved();
     return created;
 }
 
@@ -141,6 +149,7 @@ void delete_window(Window* window) {
         heir = window->prev;
         heir->height += height;
     }
+    mark_mode_lines_moved();
     // The record goes even when selecting the heir fails (its buffer's file
     // unreadable); the current window is then the heir all the same.
     ScopeExit release([window, heir] {
@@ -157,6 +166,7 @@ void resize_window(Window* window, int n) {
         if (window->height + n < 2) complain("Resulting window would be too small.");
         window->height += n;
         window->prev->height -= n;
+        mark_mode_lines_moved();
     } else {
         resize_window(window->next, -n);
     }

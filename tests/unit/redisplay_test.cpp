@@ -643,6 +643,24 @@ TEST_F(Redisplay, TheModeLineIsRedrawnOnlyWhenItChanges) {
     EXPECT_EQ(standout_mode_on, 0);
 }
 
+// A mode line moved onto the row of another window's mode line of the same
+// buffer shows its own window's state.
+TEST_F(Redisplay, AModeLineMovedByADeletionShowsItsOwnWindow) {
+    Buffer* b = make_buffer("Main", numbered(30));
+    Window* top = show(b);
+    Window* below = split_window(top, 1);
+    top->offset = 10;
+    mode_line_dirty = 1;
+    draw();
+    ASSERT_EQ(screen->row_text(11).substr(0, 10), "    > WENX");
+    ASSERT_EQ(screen->row_text(22).substr(0, 10), "     WENX ");
+    set_current_window(below);
+    delete_window(below);
+    draw();
+    EXPECT_EQ(screen->row_text(22).substr(0, 10), "    > WENX");
+    EXPECT_NE(screen->row_text(22).find("(10:00)"), std::string::npos);
+}
+
 TEST_F(Redisplay, TheClockIsShownInTheBottomWindowOnly) {
     test::console().reset_at(9, 5, 0);
     Buffer* b = make_buffer("Main", numbered(3));
