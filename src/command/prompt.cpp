@@ -46,6 +46,7 @@ namespace {
 // killed meanwhile.
 Buffer* asking_buffer = nullptr;
 
+constexpr const char* minibuf_name = "*minibuf*";
 constexpr int key_next_history = 14;      // ^N
 constexpr int key_previous_history = 16;  // ^P
 constexpr int key_insert_default = 18;    // ^R
@@ -102,9 +103,10 @@ void keep_to_answer_line() {
 }
 
 // What the command loop's catcher repairs after a failed command, as far as
-// a prompt that goes on needs it.
+// a prompt that goes on needs it.  An error's reload of the point line spares
+// the answer: the typed text stays for the user to mend.
 void recover_in_prompt(int code) {
-    if (code == unwind_error && current_buffer && current_buffer->line) {
+    if (code == unwind_error && current_buffer && current_buffer != minibuf_buffer && current_buffer->line) {
         try {
             get_line(current_buffer->line->address, line_buffer);
             line_buffer_changed = 0;
@@ -176,10 +178,14 @@ PromptEnd edit_answer(const char* terminators, PromptCallback callback,
 }  // namespace
 
 Buffer* get_minibuf_buffer() {
-    if (minibuf_buffer && on_buffer_list(minibuf_buffer)) return minibuf_buffer;
+    // A record that is no longer *minibuf* (renamed, or freed without
+    // kill_buffer and made anew for another buffer) is not used.
+    if (minibuf_buffer && on_buffer_list(minibuf_buffer) && minibuf_buffer->name &&
+        std::strcmp(minibuf_buffer->name, minibuf_name) == 0)
+        return minibuf_buffer;
     minibuf_buffer = nullptr;
     minibuf_history_line = nullptr;
-    Buffer* b = find_or_create_buffer(nullptr, "*minibuf*");
+    Buffer* b = find_or_create_buffer(nullptr, minibuf_name);
     b->type = buffer_scratch;
     minibuf_buffer = b;
     return b;

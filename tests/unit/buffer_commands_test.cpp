@@ -1,0 +1,175 @@
+// The buffer commands: choosing, renaming, emptying and killing buffers, and
+// the buffer list in its row format.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/prompt.h"
+#include "display/message.h"
+#include "display/typeout.h"
+#include "display/window.h"
+#include "store/buffer.h"
+#include "store/buffer_commands.h"
+#include "store/errors.h"
+#include "store/point.h"
+#include "support/editor_session.h"
+#include "support/scripted_console.h"
+#include "support/store_check.h"
+
+namespace wenx {
+namespace {
+
+class BufferCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::start_editor();
+        minibuf_buffer = nullptr;
+        minibuf_history_line = nullptr;
+        prompt_active = 0;
+        send_typeout_to_buffer = 0;
+        main = current_buffer;
+        previous_buffer = nullptr;
+    }
+    void TearDown() override {
+        EXPECT_EQ(test::console().reads_without_keys(), 0);
+        send_typeout_to_buffer = 0;
+        test::console().reset();
+        test::reset_store();
+        minibuf_buffer = nullptr;
+        minibuf_history_line = nullptr;
+    }
+    static std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (const Buffer* b = buffer_list; b; b = b->next)
+            if (b != minibuf_buffer) out.emplace_back(b->name ? b->name : "(null)");
+        return out;
+    }
+    static int run(void (*command)(), const std::string& keys) {
+        test::console().type(keys);
+        return test::unwind_code(command);
+    }
+    static Buffer* named(const char* name) {
+        Buffer* b = new_buffer();
+        set_buffer_name(b, name);
+        return b;
+    }
+    Buffer* main = nullptr;
+};
+
+TEST_F(BufferCommands, SelectBufferMakesANewBufferOrGoesToThePreviousOne) {
+    EXPECT_EQ(run(cmd_select_buffer, "notes\r"), 0);
+    Buffer* notes = current_buffer;
+    EXPECT_STREQ(notes->name, "notes");
+    EXPECT_EQ(notes->type, buffer_file);
+    EXPECT_EQ(notes->major_mode, 1);
+    EXPECT_EQ(current_window->buffer, notes);
+    EXPECT_EQ(previous_buffer, main);
+    // An empty answer goes to the previous buffer.
+    EXPECT_EQ(run(cmd_select_buffer, "\r"), 0);
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_EQ(previous_buffer, notes);
+    // Completion over the names; an ambiguous text is a new name.
+    named("notebook");
+    EXPECT_EQ(run(cmd_select_buffer, "not\r"), 0);
+    EXPECT_STREQ(current_buffer->name, "not");
+    EXPECT_STORE_SOUND();
+}
+
+TEST_F(BufferCommands, SelectBufferWithoutPreviousOnlyRingsTheBell) {
+    message_buffer[0] = '\0';
+    EXPECT_EQ(run(cmd_select_buffer, "\r"), unwind_complaint);
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_EQ(bell_pending, 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"Main"});
+}
+
+TEST_F(BufferCommands, SelectBufferByNumber) {
+    Buffer* second = named("second");
+    EXPECT_EQ(run(cmd_select_buffer_3, ""), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[No such buffer]");
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_EQ(run(cmd_select_buffer_2, ""), 0);
+    EXPECT_EQ(current_buffer, second);
+    EXPECT_EQ(previous_buffer, main);
+}
+
+TEST_F(BufferCommands, RenameAsksAgainWhileTheNameIsTaken) {
+    named("other");
+    EXPECT_EQ(run(cmd_rename_buffer, "other\r2\rfree\r"), 0);
+    EXPECT_STREQ(main->name, "free");
+    EXPECT_EQ(test::message_text(), "2 already exists; new name? free");
+    EXPECT_EQ(run(cmd_rename_buffer, "\r"), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[No default]");
+}
+
+TEST_F(BufferCommands, EraseAndDeleteAskAboutAModifiedBuffer) {
+    Buffer* text = test::make_buffer("text", {"one", "two"});
+    text->modified = 1;
+    switch_to_buffer(main);
+    EXPECT_EQ(run(cmd_erase_buffer, "text\rn\r"), unwind_complaint);
+    EXPECT_EQ(test::buffer_texts(text), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(run(cmd_erase_buffer, "text\ry\r"), 0);
+    EXPECT_EQ(test::buffer_texts(text), std::vector<std::string>{""});
+    EXPECT_EQ(text->modified, 0);
+    EXPECT_EQ(run(cmd_erase_buffer, "nothing\r"), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[No such buffer]");
+    EXPECT_EQ(run(cmd_delete_buffer, "text\r"), 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"Main"});
+    EXPECT_STORE_SOUND();
+}
+
+TEST_F(BufferCommands, KillSomeBuffersEndsWithAFreshMain) {
+    named("a");
+    named("b");
+    // One Y per buffer; the fresh "Main" that killing makes is not offered.
+    EXPECT_EQ(run(cmd_kill_some_buffers, "yyy"), 0);
+    EXPECT_EQ(test::console().pending(), 0u);
+    EXPECT_EQ(names(), std::vector<std::string>{"Main"});
+    EXPECT_NE(current_buffer, main);
+    EXPECT_EQ(current_window->buffer, current_buffer);
+    EXPECT_STORE_SOUND();
+}
+
+TEST_F(BufferCommands, KillSomeBuffersAnsweredNoKeepsThem) {
+    named("a");
+    EXPECT_EQ(run(cmd_kill_some_buffers, "nn"), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Main", "a"}));
+}
+
+TEST_F(BufferCommands, ListBuffersInItsRowFormat) {
+    send_typeout_to_buffer = 1;
+    main->modified = 1;
+    char file[] = "c:/tmp/notes.txt";
+    Buffer* notes = find_file_buffer(nullptr, file, 0);
+    ASSERT_EQ(notes->not_read, 1);
+    cmd_list_buffers();
+    Buffer* listing = find_buffer_by_name("Buffer list");
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> expected = {
+        "(* means buffer needs saving)",
+        "(+ means file hasn't been read yet)",
+        "",
+        "NO Lines Type          Name         File",
+        "-- ----- ----          ----         ----",
+        "1  1     File        * Main         [No file]",
+        "2  1     File        + notes.txt    " + std::string(buffer_file_display_name(notes)),
+    };
+    std::vector<std::string> texts = test::buffer_texts(listing);
+    ASSERT_GE(texts.size(), expected.size());
+    texts.resize(expected.size());
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_F(BufferCommands, ListBuffersWidensTheNameColumn) {
+    send_typeout_to_buffer = 1;
+    named("a-rather-long-name");
+    cmd_list_buffers();
+    std::vector<std::string> texts = test::buffer_texts(find_buffer_by_name("Buffer list"));
+    ASSERT_GE(texts.size(), 7u);
+    EXPECT_EQ(texts[3], "NO Lines Type          Name                File");
+    EXPECT_EQ(texts[6], "2  1     File          a-rather-long-name  [No file]");
+}
+
+}  // namespace
+}  // namespace wenx
