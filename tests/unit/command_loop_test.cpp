@@ -140,15 +140,16 @@ TEST_F(CommandLoop, MetaKeySplitsIntoEscape) {
 TEST_F(CommandLoop, MessagesStayForOneKey) {
     // w sets a message; it stays while the next key is awaited and is
     // cleared before the key after that.
+    // Each key is typed while the editor waits for it, so that redisplay
+    // has drawn the screen before it arrives.
     main_keymap['r'] = &probe_entry;
-    test::console().type("w");
-    int k = getch();
-    dispatch_key(k);
+    test::console().type_after(10, 'w');
+    dispatch_key(getch());
     EXPECT_STREQ(message_buffer, "from the probe");
-    test::console().type("r");
+    test::console().type_after(10, 'r');
     dispatch_key(getch());
     EXPECT_STREQ(message_buffer, "from the probe") << "drawn while r was awaited";
-    test::console().type("r");
+    test::console().type_after(10, 'r');
     dispatch_key(getch());
     EXPECT_STREQ(message_buffer, "");
 }
