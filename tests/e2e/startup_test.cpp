@@ -92,9 +92,85 @@ TEST_P(StartUp, SignalKeysAreKeys) {
         ASSERT_TRUE(s.wait_quiet());
         EXPECT_TRUE(s.running()) << key;
     }
+    // The quoted C-G went into the buffer, so leaving asks first.
     s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_row(23, "Some buffers haven't been saved; leave anyway?"));
+    s.keys("y RET");
     ASSERT_TRUE(s.wait_exit());
     EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
+}
+
+TEST_P(StartUp, LeavingWithAModifiedBufferAsksFirst) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    s.keys("a b c");
+    ASSERT_TRUE(s.wait_row(0, "abc"));
+    // Anything but Y keeps editing: an empty answer, a no, another word.
+    for (const char* answer : {"RET", "n RET", "maybe RET"}) {
+        s.keys("C-X C-C");
+        ASSERT_TRUE(s.wait_row(23, "Some buffers haven't been saved; leave anyway?"));
+        ASSERT_TRUE(s.keys_paced(answer));
+        ASSERT_TRUE(s.wait_row(23, "")) << answer;
+        EXPECT_TRUE(s.running()) << answer;
+    }
+    s.keys("d");
+    ASSERT_TRUE(s.wait_row(0, "abcd")) << "still editing";
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_row(23, "Some buffers haven't been saved; leave anyway?"));
+    ASSERT_TRUE(s.keys_paced("Y RET"));
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
+    EXPECT_EQ(files_left_in_tmp(), 0);
+}
+
+TEST_P(StartUp, NumericArgumentsGiveTheirCounts) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    struct Case {
+        const char* keys;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"ESC 1 2 x", std::string(12, 'x')},
+        {"C-U ESC 5 y", std::string(45, 'y')},
+        {"C-U C-U C-U z", std::string(64, 'z')},
+        {"ESC 5 C-G q", "q"},
+    };
+    for (const Case& c : cases) {
+        s.keys(c.keys);
+        ASSERT_TRUE(s.wait_row(0, c.row)) << c.keys;
+        s.keys("C-A C-K");
+        ASSERT_TRUE(s.wait_row(0, "")) << c.keys;
+    }
+}
+
+TEST_P(StartUp, TwoWindowsForTwoFiles) {
+    dir.write_file("a.c", "alpha\n");
+    dir.write_file("b.c", "beta\n");
+    Session& s = start(editor({"-w", "a.c", "b.c"}));
+    ASSERT_TRUE(s.wait_text("Buffer: a.c"));
+    ASSERT_TRUE(s.wait_text("Buffer: b.c"));
+    Screen screen = s.screen();
+    // The 23 window rows split in two: 12 rows (text rows 0-10, the mode line
+    // on 11) and 11 rows (text rows 12-21, the mode line on 22); the second
+    // window is current.
+    EXPECT_EQ(screen.row(0), "alpha");
+    EXPECT_NE(screen.row(11).find("Buffer: a.c"), std::string::npos) << screen.dump();
+    EXPECT_EQ(screen.row(12), "beta");
+    EXPECT_NE(screen.row(22).find("Buffer: b.c"), std::string::npos) << screen.dump();
+    EXPECT_EQ(s.cursor(), (Pos{12, 0}));
+}
+
+TEST_P(StartUp, StartsAtTheLineGiven) {
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += "line " + std::to_string(i) + "\n";
+    dir.write_file("a.c", text);
+    Session& s = start(editor({"+5", "a.c"}));
+    ASSERT_TRUE(s.wait_text("Buffer: a.c"));
+    ASSERT_TRUE(s.wait_until("the cursor on line 5", [](const Screen& sc) {
+        Pos c = sc.cursor();
+        return sc.row(c.row) == "line 5" && c.col == 0;
+    }));
 }
 
 TEST_P(StartUp, HangUpAndTerminationRestoreTheTerminalAndRemoveFiles) {
