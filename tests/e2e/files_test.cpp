@@ -1,0 +1,247 @@
+// Files on disk through the real programs, checked byte for byte: opening,
+// saving as CR LF text with the permission bits kept, the on-disk spelling of
+// a name, backups, what a failed save leaves behind (a file-size limit, a full
+// device), a file not read whole, inserting a file in the middle of a line,
+// and the directory stack.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+
+namespace wenx::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+
+const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
+
+constexpr int mode_row = 22;
+constexpr int message_row = 23;
+
+class Files : public E2eTest, public ::testing::WithParamInterface<Program> {
+  protected:
+    Options editor(std::vector<std::string> args = {}, int cols = 80) {
+        std::vector<std::string> argv = {GetParam().path};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Options o = dir.options(argv);
+        o.cols = cols;
+        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        return o;
+    }
+    // The editor started through the shell with a file-size limit (blocks of
+    // the shell's ulimit).
+    Options limited_editor(int blocks, const std::string& file) {
+        Options o = dir.options(
+            {"/bin/sh", "-c",
+             "ulimit -f " + std::to_string(blocks) + "; exec " + GetParam().path + " " + file});
+        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        return o;
+    }
+    unsigned mode_of(const std::string& name) const {
+        struct stat st {};
+        if (stat((dir.path() / name).c_str(), &st) != 0) return 0xFFFF;
+        return st.st_mode & 07777;
+    }
+    // The names in the test directory, home and tmp left out.
+    std::vector<std::string> listing() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            std::string n = e.path().filename().string();
+            if (n != "home" && n != "tmp") names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string canonical(const fs::path& p) const {
+        std::string s = "c:" + p.string();
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+    // Runs a named command through ESC X with the answers given.
+    static void named(Session& s, const std::string& command) { s.keys("M-x " + command + " RET"); }
+};
+
+TEST_P(Files, AFileWithoutAFinalLineEndIsSavedAsCrLfText) {
+    dir.write_file("a.txt", "a\nb");
+    fs::permissions(dir.path() / "a.txt", fs::perms(0640));
+    Session& s = start(editor({"a.txt"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"a.txt\" [Incomplete last line] 1 lines, 3 characters."));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt  \"a.txt\" -"));
+    s.keys("x");
+    ASSERT_TRUE(s.wait_row(0, "xa"));
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" *"));
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"a.txt\" 2 lines, 5 characters."));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" -"));
+    EXPECT_EQ(dir.read_file("a.txt"), "xa\r\nb\r\n");
+    EXPECT_EQ(mode_of("a.txt"), 0640u);
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.txt"}) << "no save file left";
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "No changes need to be written."));
+    EXPECT_EQ(dir.read_file("a.txt"), "xa\r\nb\r\n");
+}
+
+TEST_P(Files, AMakefileKeepsItsSpellingOnDisk) {
+    dir.write_file("Makefile", "all:\n");
+    Session& s = start(editor({"Makefile"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"makefile\" 1 lines, 5 characters."));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: makefile  \"makefile\""));
+    s.keys("x C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"makefile\" 1 lines, 6 characters."));
+    EXPECT_EQ(listing(), std::vector<std::string>{"Makefile"});
+    EXPECT_EQ(dir.read_file("Makefile"), "xall:\r\n");
+
+    named(s, "set");
+    s.keys("make-backup-files RET on RET");
+    s.keys("y C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"makefile\" 1 lines, 7 characters."));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Makefile", "makefile.bak"}));
+    EXPECT_EQ(dir.read_file("Makefile"), "xyall:\r\n");
+    EXPECT_EQ(dir.read_file("makefile.bak"), "xall:\r\n");
+}
+
+TEST_P(Files, ASaveUnderAFileSizeLimitLeavesTheOldFile) {
+    std::string old;
+    for (int i = 0; i < 100; ++i) old += "line " + std::to_string(i) + " of the old text\n";
+    dir.write_file("a.txt", old);
+    Session& s = start(limited_editor(1, "a.txt"));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"a.txt\" 100 lines,"));
+    s.keys("edit C-X C-S");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "[I/O error(27); file = a.txt, fd = "));
+    EXPECT_EQ(dir.read_file("a.txt"), old);
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.txt"}) << "no partial file";
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" *")) << "still modified";
+    // The point line keeps its edit through the error and the next command.
+    s.keys("C-E");
+    EXPECT_TRUE(s.wait_row(0, "editline 0 of the old text"));
+    EXPECT_TRUE(s.running());
+}
+
+TEST_P(Files, WriteRegionToAFullDevice) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    dir.write_file("a.txt", "one\ntwo\n");
+    Session& s = start(editor({"a.txt"}));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"a.txt\" 2 lines"));
+    named(s, "set-mark");
+    s.keys("C-N C-E !");
+    ASSERT_TRUE(s.wait_row(1, "two!"));
+    named(s, "write-region");
+    s.keys("/dev/full RET");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "[I/O error(28); file = c:/dev/full, fd = "));
+    EXPECT_EQ(dir.read_file("a.txt"), "one\ntwo\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.txt"});
+    s.keys("C-A");
+    EXPECT_TRUE(s.wait_row(1, "two!")) << "the point line's edit is kept";
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" *"));
+}
+
+TEST_P(Files, AFileNotReadWholeAsksBeforeItIsSaved) {
+    const std::string bytes = std::string(600, 'y') + "\nrest\n";
+    dir.write_file("long.txt", bytes);
+    Session& s = start(editor({"long.txt"}));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"long.txt\" [Line too long]"));
+    s.keys("C-D C-X C-S");
+    ASSERT_TRUE(
+        s.wait_row_contains(message_row, "\"long.txt\" was not read whole; write it anyway?"));
+    s.keys("n RET");
+    ASSERT_TRUE(s.wait_until("the answer to be taken",
+                             [](const Screen& sc) { return sc.cursor().row == 0; }));
+    EXPECT_EQ(dir.read_file("long.txt"), bytes);
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "\"long.txt\" *"));
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"long.txt\" was not read whole; write it anyway?"));
+    s.keys("y RET");
+    ASSERT_TRUE(s.wait_row(message_row, "\"long.txt\" 1 lines, 511 characters."));
+    EXPECT_EQ(dir.read_file("long.txt"), std::string(510, 'y') + "\r\n");
+}
+
+TEST_P(Files, InsertingATwoLineFileInTheMiddleOfALine) {
+    dir.write_file("ins.txt", "AB\nCD");
+    dir.write_file("a.txt", "hello world\n");
+    Session& s = start(editor({"a.txt"}));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"a.txt\" 1 lines"));
+    s.keys("C-F C-F C-F C-F C-F C-X C-I");
+    ASSERT_TRUE(s.wait_row_contains(message_row, ": insert-file (default a.txt)"));
+    s.keys("ins.txt RET");
+    ASSERT_TRUE(s.wait_row(message_row, "[Point pushed] 1 lines, 5 characters."));
+    EXPECT_TRUE(s.wait_row(0, "helloAB"));
+    EXPECT_TRUE(s.wait_row(1, "CD world"));
+    EXPECT_TRUE(s.wait_until("the point at the start of the text", [](const Screen& sc) {
+        return sc.cursor() == Pos{0, 5};
+    }));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" *"));
+    s.keys("C-X C-X");
+    EXPECT_TRUE(s.wait_until("the mark at its end", [](const Screen& sc) {
+        return sc.cursor() == Pos{1, 2};
+    }));
+}
+
+// A short name: the test directory's name, with the test's in it, shows in
+// the messages.
+TEST_P(Files, Dirs) {
+    fs::create_directories(dir.home() / "Sub");
+    fs::create_directories(dir.path() / "other");
+    const std::string top = canonical(dir.path());
+    Session& s = start(editor({}, 132));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "Wenx (4.8c)"));
+    named(s, "pwd");
+    ASSERT_TRUE(s.wait_row(message_row, ": pwd => \"" + top + "\""));
+    named(s, "pushd");
+    s.keys("home/sub RET");
+    ASSERT_TRUE(s.wait_row(message_row, ": pushd ~/sub " + top));
+    named(s, "cd");
+    s.keys("../../Other RET");
+    ASSERT_TRUE(s.wait_row(message_row, ": cd => \"" + top + "/other\""));
+    // Each entry is followed by a blank, which the trimmed row does not show.
+    named(s, "dirs");
+    ASSERT_TRUE(s.wait_row(message_row, ": dirs " + top + "/other " + top));
+    named(s, "popd");
+    ASSERT_TRUE(s.wait_row(message_row, ": popd " + top));
+    named(s, "popd");
+    ASSERT_TRUE(s.wait_row(message_row, "popd: directory stack is empty."));
+    named(s, "cd");
+    s.keys("nowhere RET");
+    ASSERT_TRUE(s.wait_row(message_row, "cd: cannot change into " + top + "/nowhere."));
+}
+
+TEST_P(Files, HomeIsShownAsATilde) {
+    dir.write_file("home/notes.txt", "n\n");
+    fs::create_directories(dir.path() / "work");
+    Options o = editor({"../home/Notes.txt"});
+    o.cwd = dir.path() / "work";
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(message_row, "\"~/notes.txt\" 1 lines, 2 characters."));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: notes.txt  \"~/notes.txt\""));
+}
+
+// -d names the editor's directory without changing the system's: a file
+// named below it is shown relative to it and still opened where it lies.
+TEST_P(Files, TheDirectoryGivenAtStartUp) {
+    dir.write_file("x.txt", "wrong\n");
+    dir.write_file("sub/x.txt", "right\n");
+    Session& s =
+        start(editor({"-d", (dir.path() / "sub").string(), (dir.path() / "sub/x.txt").string()}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"x.txt\" 1 lines, 6 characters."));
+    EXPECT_TRUE(s.wait_row(0, "right"));
+    s.keys("! C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"x.txt\" 1 lines, 7 characters."));
+    EXPECT_EQ(dir.read_file("sub/x.txt"), "!right\r\n");
+    EXPECT_EQ(dir.read_file("x.txt"), "wrong\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Files, ::testing::ValuesIn(programs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wenx::e2e
