@@ -661,6 +661,23 @@ TEST_F(Redisplay, AModeLineMovedByADeletionShowsItsOwnWindow) {
     EXPECT_NE(screen->row_text(22).find("(10:00)"), std::string::npos);
 }
 
+// With use-i/d-char on, rows are built whole and written where the character
+// operations do not settle them: the screen is the same as without.
+TEST_F(Redisplay, RowsBuiltForCharacterUpdatesShowTheSame) {
+    std::string long_line(120, 'y');
+    Buffer* b = make_buffer("Main", {"a\tb c", "ctl\x01", long_line});
+    Window* w = show(b);
+    w->flags |= window_number_lines | window_visible_spaces;
+    set_window_top(w, b->first_line);
+    use_id_char = 1;
+    draw();
+    EXPECT_EQ(screen->row_text(0), "     1  a>      b_c");
+    EXPECT_EQ(screen->row_text(1), "     2  ctl^A");
+    EXPECT_EQ(screen->row_text(2), "     3  " + long_line.substr(0, 70) + "!");
+    expect_image_is_screen();
+    EXPECT_EQ(draw(), "");
+}
+
 TEST_F(Redisplay, TheClockIsShownInTheBottomWindowOnly) {
     test::console().reset_at(9, 5, 0);
     Buffer* b = make_buffer("Main", numbered(3));
