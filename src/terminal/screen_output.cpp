@@ -179,8 +179,11 @@ int screen_put_line(int row) {
     int col = 0;
 
     if (*p) {
+        // The same rule as the drawing below and as display_width: the whole
+        // byte decides, so a byte of 0x80 or above never ends the text or
+        // counts as a tab here.
         while (col < d.offset) {
-            int c = *p & 0x7F;
+            int c = *p;
             if (c == 0) return 1;  // the text ends before the offset: the row stays empty
             ++p;
             if (c == '\t')

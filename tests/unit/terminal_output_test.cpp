@@ -321,6 +321,11 @@ TEST_F(ScreenOutput, BufferLinesAreWrittenFromTheirOffset) {
         {"\tabc", 4, false, "abc", 8},
         {"x\001yz", 2, false, "yz", 3},
         {"0123456789", 3, false, "3456789", 3},
+        // Skipping to the offset counts each byte as it is drawn: 0x89 takes
+        // the two columns of its "^I", and 0x80 (drawn "^@") is no end of the
+        // text.
+        {"\x89xyz", 2, false, "xyz", 2},
+        {"a\x80" "bcd", 2, false, "bcd", 2},
         // The text ends before the offset: the row stays empty.
         {"short", 10, false, "", 10},
         {"", 5, false, "", 5},
