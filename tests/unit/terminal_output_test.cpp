@@ -325,7 +325,7 @@ TEST_F(ScreenOutput, BufferLinesAreWrittenFromTheirOffset) {
         // the two columns of its "^I", and 0x80 (drawn "^@") is no end of the
         // text.
         {"\x89xyz", 2, false, "xyz", 2},
-        {"a\x80" "bcd", 2, false, "bcd", 2},
+        {"a\x80" "bcd", 2, false, "bcd", 3},
         // The text ends before the offset: the row stays empty.
         {"short", 10, false, "", 10},
         {"", 5, false, "", 5},
