@@ -85,6 +85,10 @@ std::string in_child(const ChildOptions& options, const std::function<std::strin
         }
         if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             report = "cannot drop privileges";
+        // A temporary directory below one the unprivileged user cannot enter.
+        char here[4096];
+        if (report.empty() && (!getcwd(here, sizeof here) || access(here, W_OK | X_OK) != 0))
+            report = "skipped: the test directory cannot be reached";
         if (report.empty()) {
             try {
                 report = body();
@@ -272,6 +276,7 @@ TEST_F(FileIo, AFileThatCannotBeReadIsReported) {
         visit("secret");
         return test::message_text() + "|" + std::to_string(b->not_read_whole);
     });
+    if (report.rfind("skipped", 0) == 0) GTEST_SKIP() << report;
     EXPECT_EQ(report, "Couldn't open \"" + name_of("secret") + "\".|1");
 }
 
@@ -283,6 +288,7 @@ TEST_F(FileIo, AReadOnlyFileIsMarkedInTheMessage) {
         visit("ro.txt");
         return test::message_text();
     });
+    if (report.rfind("skipped", 0) == 0) GTEST_SKIP() << report;
     EXPECT_EQ(report, "\"ro.txt\" [Read only] 1 lines, 2 characters.");
 }
 
@@ -630,6 +636,7 @@ TEST_F(FileIo, AReadOnlyFileFailsAtTheOpenBeforeAnythingChanges) {
             int code = test::unwind_code([&] { write_buffer_file(b->file_name, 0); });
             return std::to_string(code) + "|" + test::message_text();
         });
+        if (report.rfind("skipped", 0) == 0) GTEST_SKIP() << report;
         EXPECT_EQ(report, "2|Couldn't create \"" + name_of("ro.txt") + "\".");
         EXPECT_EQ(dir.read("ro.txt"), "old\n");
         EXPECT_EQ(directory_listing(), Lines{"ro.txt"}) << "no backup";
@@ -648,6 +655,7 @@ TEST_F(FileIo, AFileInADirectoryTheUserCannotWriteIsWrittenInPlace) {
         return std::to_string(test::unwind_code([&] { write_buffer_file(b->file_name, 0); }));
     });
     fs::permissions(dir.file("ro"), fs::perms(0755));
+    if (report.rfind("skipped", 0) == 0) GTEST_SKIP() << report;
     EXPECT_EQ(report, "0");
     EXPECT_EQ(dir.read("ro/a.txt"), "new\r\n");
     EXPECT_FALSE(fs::exists(dir.file("ro/a.bak"))) << "the backup could not be made";
@@ -662,6 +670,7 @@ TEST_F(FileIo, AnotherOwnersFileKeepsItsOwner) {
         edit_point_line("new");
         return std::to_string(test::unwind_code([&] { write_buffer_file(b->file_name, 0); }));
     });
+    if (report.rfind("skipped", 0) == 0) GTEST_SKIP() << report;
     EXPECT_EQ(report, "0");
     EXPECT_EQ(dir.read("theirs.txt"), "new\r\n");
     struct stat st {};
