@@ -3,21 +3,31 @@
 // command-name reader at the keyboard and from init-file lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command/command_name.h"
 #include "command/command_table.h"
 #include "command/completion.h"
+#include "command/file_prompt.h"
 #include "command/init_file.h"
 #include "command/key_reader.h"
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/typeout.h"
+#include "files/paths.h"
 #include "store/buffer.h"
+#include "store/point.h"
+#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
+#include "support/temp_dir.h"
+#include "terminal/screen.h"
 
 namespace wenx {
 namespace {
@@ -213,6 +223,147 @@ TEST_F(Completion, ExecuteNamedCommandWithAnEmptyAnswerRunsNothing) {
     test::console().type("\r");
     cmd_execute_named_command();
     EXPECT_EQ(test::current_buffer_text(), "\n");
+}
+
+// File names, completed in a directory holding foo.c, foo.h, foo.obj and the
+// directory src with main.c in it.
+class FileNames : public Completion {
+protected:
+    void SetUp() override {
+        Completion::SetUp();
+        dir.write("foo.c", "");
+        dir.write("foo.h", "");
+        dir.write("foo.obj", "");
+        std::filesystem::create_directory(dir.file("src"));
+        dir.write("src/main.c", "");
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        get_cwd();
+        display_bad_filenames = 1;
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        get_cwd();
+        display_bad_filenames = 1;
+        Completion::TearDown();
+    }
+    // The message after one completion key on the typed text.
+    static std::string note(const char* typed, int key = '\t') {
+        std::strcpy(line_buffer, typed);
+        current_buffer->char_index = static_cast<int>(std::strlen(typed));
+        message_buffer[0] = '\0';
+        bell_pending = 0;
+        EXPECT_EQ(file_name_completion_key(key), 1);
+        return test::message_text();
+    }
+    static std::string expanded(const char* name) {
+        char out[path_storage_size];
+        expand_file_name(name, out);
+        return out;
+    }
+    test::TempDir dir;
+    std::filesystem::path old_cwd;
+};
+
+struct FileCase {
+    const char* keys;
+    const char* answer;  // the typed text when the prompt ended
+};
+
+TEST_F(FileNames, SpaceAndTabComplete) {
+    const FileCase cases[] = {
+        {"fo\t\r", "foo."},       // foo.obj takes no part
+        {"FO\t\r", "foo."},       // the prefix test ignores case
+        {"foo.c\t\r", "foo.c"},
+        {"sr\t\r", "src/"},       // a unique directory gets its '/'
+        {"sr\tm \r", "src/main.c"},
+        {"src/\t\r", "src/"},     // "." and ".." are in src as well
+        {"zz\t\r", "zz"},
+        {"foo.ob\t\r", "foo.ob"},  // only a bad extension matches: nothing chosen
+    };
+    for (const FileCase& c : cases) {
+        test::console().type(c.keys);
+        char out[path_storage_size];
+        ask_file_name(": ", nullptr, out);
+        EXPECT_STREQ(prompt_result, c.answer) << c.keys;
+        EXPECT_EQ(out, expanded(c.answer)) << c.keys;
+    }
+}
+
+TEST_F(FileNames, CompletionNotes) {
+    EXPECT_EQ(note("foo."), " [Ambiguous]");
+    EXPECT_EQ(note("foo.c"), " [Unique]");
+    EXPECT_EQ(note("zz"), " [No match]");
+    EXPECT_EQ(note("nodir/x"), " [Unknown directory: " + expanded("nodir/") + "]");
+    EXPECT_EQ(note("foo.ob"), "");
+    EXPECT_EQ(bell_pending, 1);
+    EXPECT_EQ(note("foo.", ' '), " [Ambiguous]");
+}
+
+TEST_F(FileNames, TheDefaultAndItsAbsence) {
+    char out[path_storage_size];
+    test::console().type("\r");
+    ask_file_name(nullptr, expanded("a.c").c_str(), out);
+    EXPECT_EQ(out, expanded("a.c"));
+    EXPECT_NE(test::message_text().find("(default a.c) "), std::string::npos) << test::message_text();
+    test::console().type("\x12x\r");  // ^R inserts the default as shown
+    ask_file_name(nullptr, expanded("a.c").c_str(), out);
+    EXPECT_EQ(out, expanded("a.cx"));
+    test::console().type("\r");
+    EXPECT_EQ(test::unwind_code([&] { ask_file_name(nullptr, nullptr, out); }), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[No default file name]");
+}
+
+TEST_F(FileNames, ListingInColumns) {
+    send_typeout_to_buffer = 1;
+    test::console().type("foo?\r");
+    char out[path_storage_size];
+    ask_file_name(": ", nullptr, out);
+    std::vector<std::string> expected = {
+        "(! means file will not be chosen unless typed explicitly)",
+        "",
+        "Possible completions (in .):",
+        "",
+        "foo.c      foo.h      !foo.obj   ",
+        "",
+    };
+    EXPECT_EQ(test::buffer_texts(find_buffer_by_name("Completion")), expected);
+
+    display_bad_filenames = 0;
+    test::console().type("foo?\r");
+    ask_file_name(": ", nullptr, out);
+    expected[4] = "foo.c    foo.h    ";  // the longest listed name sets the width
+    EXPECT_EQ(test::buffer_texts(find_buffer_by_name("Completion")), expected);
+}
+
+TEST_F(FileNames, ANarrowScreenStillListsOneNamePerRow) {
+    send_typeout_to_buffer = 1;
+    SaveRestore<int> columns(terminal_columns, 8);
+    test::console().type("foo?\r");
+    char out[path_storage_size];
+    ask_file_name(": ", nullptr, out);
+    std::vector<std::string> texts = test::buffer_texts(find_buffer_by_name("Completion"));
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(texts[4], "foo.c      ");
+    EXPECT_EQ(texts[5], "foo.h      ");
+    EXPECT_EQ(texts[6], "!foo.obj   ");
+}
+
+TEST_F(FileNames, HasBadExtension) {
+    struct Case {
+        const char* name;
+        const char* list;
+        int bad;
+    };
+    const Case cases[] = {
+        {"foo.obj", ".obj .exe", 1}, {"foo.exe", ".obj .exe", 1}, {".obj", ".obj", 0},
+        {"foo.OBJ", ".obj", 0},      {"foo.c", ".obj  .exe ", 0}, {"a.bak", " .bak", 1},
+    };
+    for (const Case& c : cases) {
+        char list[64];
+        std::strcpy(list, c.list);
+        EXPECT_EQ(has_bad_extension(c.name, list), c.bad) << c.name << " in " << c.list;
+    }
 }
 
 }  // namespace
