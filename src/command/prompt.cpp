@@ -301,8 +301,10 @@ const char* read_prompt_line(const char* terminators, PromptCallback callback,
             if (on_buffer_list(back)) switch_to_buffer(back);
             throw;
         }
+        // The asking buffer, or when it went meanwhile the current window's.
         Buffer* back = asking_buffer;
         asking_buffer = nullptr;
+        if (!on_buffer_list(back) && current_window) back = current_window->buffer;
         if (on_buffer_list(back)) switch_to_buffer(back);
     }
     if (end == PromptEnd::aborted) complain("[Aborted]");
