@@ -222,5 +222,17 @@ TEST_F(Consoles, DosDeliversTheNulKeyAndFirmwareNever) {
     ASSERT_TRUE(fw.wait_row(23, "[ESC h unbound]"));
 }
 
+TEST_F(Consoles, CursorKeysArriveAsTheBytesTheTerminalSends) {
+    // Both consoles hand on the terminal's bytes unchanged: the up-arrow's
+    // ESC [ A is ESC [ (a command of the escape keymap) and then the letter A.
+    for (const char* program : {WENX_FW_PROGRAM, WENX_DOS_PROGRAM}) {
+        Session& s = start(editor(program));
+        ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+        s.send("\x1b[A");
+        ASSERT_TRUE(s.wait_row(0, "A")) << program;
+        EXPECT_TRUE(s.wait_row(23, "[backward-paragraph is not built yet]")) << program;
+    }
+}
+
 }  // namespace
 }  // namespace wenx::e2e
