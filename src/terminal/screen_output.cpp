@@ -135,68 +135,16 @@ void screen_put_char(int ch) {
     ++image_column;
 }
 
-int screen_put_string(const char* text, int standout, int check) {
-    RowOutput out(standout ? cell_standout : 0);
-    if (!out.has_room()) return 1;
-    int result = 1;
-    int col = image_column;  // tab stops count from screen column 0
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (check && key_waiting()) {
-            result = 0;
-            break;
-        }
-        int c = *p;
-        bool fitted = true;
-        bool expanded = true;
-        if (c == '\t') {
-            int n = tab_width(col);
-            col += n;
-            while (n-- > 0 && (fitted = out.put(' '))) {
-            }
-        } else if (is_control(c)) {
-            fitted = out.put('^') && out.put(control_letter(c));
-            col += 2;
-        } else {
-            expanded = false;
-            fitted = out.put(static_cast<unsigned char>(c & 0x7F));
-            col += 1;
-        }
-        if (!fitted) {
-            out.finish_cut(expanded || p[1] != '\0');
-            break;
-        }
-    }
-    extend_row_end();
-    return result;
-}
+namespace {
 
-int screen_put_line(int row) {
-    ScreenLine& d = desired_screen[row];
-    RowOutput out(0);
-    if (!out.has_room()) return 1;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(line_text(d.line));
-    bool visible = d.window && (d.window->flags & window_visible_spaces);
-    int col = 0;
-
-    if (*p) {
-        // The same rule as the drawing below and as display_width: the whole
-        // byte decides, so a byte of 0x80 or above never ends the text or
-        // counts as a tab here.
-        while (col < d.offset) {
-            int c = *p;
-            if (c == 0) return 1;  // the text ends before the offset: the row stays empty
-            ++p;
-            if (c == '\t')
-                col += tab_width(col);
-            else
-                col += is_control(c) ? 2 : 1;
-        }
-        d.offset = col;
-    }
-
+// Draws text from p through out, tabs expanded from screen column col and
+// control characters as ^X, ending in "!" where it is cut; with visible,
+// spaces show as '_' and a tab's first column as '>'.  With check, gives way
+// to a typed key.  1 when written, 0 when a key was waiting.
+int draw_text(RowOutput& out, const unsigned char* p, int col, bool visible, bool check) {
     int result = 1;
     for (; *p; ++p) {
-        if (key_waiting()) {
+        if (check && key_waiting()) {
             result = 0;
             break;
         }
@@ -223,6 +171,42 @@ int screen_put_line(int row) {
     }
     extend_row_end();
     return result;
+}
+
+}  // namespace
+
+int screen_put_string(const char* text, int standout, int check) {
+    RowOutput out(standout ? cell_standout : 0);
+    if (!out.has_room()) return 1;
+    // Tab stops count from screen column 0.
+    return draw_text(out, reinterpret_cast<const unsigned char*>(text), image_column, false,
+                     check != 0);
+}
+
+int screen_put_line(int row) {
+    ScreenLine& d = desired_screen[row];
+    RowOutput out(0);
+    if (!out.has_room()) return 1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(line_text(d.line));
+    bool visible = d.window && (d.window->flags & window_visible_spaces);
+    int col = 0;
+
+    if (*p) {
+        // The same rule as the drawing and as display_width: the whole byte
+        // decides, so a byte of 0x80 or above never ends the text or counts
+        // as a tab here.
+        while (col < d.offset) {
+            int c = *p;
+            if (c == 0) return 1;  // the text ends before the offset: the row stays empty
+            ++p;
+            if (c == '\t')
+                col += tab_width(col);
+            else
+                col += is_control(c) ? 2 : 1;
+        }
+        d.offset = col;
+    }
+    return draw_text(out, p, col, visible, true);
 }
 
 void clear_to_eol() {
