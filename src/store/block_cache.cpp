@@ -234,7 +234,7 @@ void evict_block(CacheBlock* b) {
     lru_unlink(b);
     if (!hash_remove(b)) {
         terminal_printf("\rBlock %d missing!", b->block);
-        finish(0);
+        finish(1);
     }
 }
 

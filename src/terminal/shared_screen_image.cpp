@@ -73,7 +73,7 @@ void make_screen() {
     if (!desired_screen || !physical_screen || !row_scratch || !screen_text || !screen_image) {
         free_screen();
         terminal_printf("\n\rCannot malloc screen!\n");
-        finish(0);
+        finish(1);
     }
     for (std::size_t i = 0; i < rows; ++i) {
         desired_screen[i] = ScreenLine{};

@@ -173,6 +173,40 @@ TEST_P(StartUp, StartsAtTheLineGiven) {
     }));
 }
 
+TEST_P(StartUp, PauseRunsTheShellAndComesBack) {
+    Options o = editor();
+    o.env.push_back({"COMSPEC", "/bin/sh"});
+    o.env.push_back({"PS1", "child$ "});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    s.keys("a b c ESC x pause-wenx RET");
+    ASSERT_TRUE(s.wait_text("child$"));
+    // The shell has the terminal in its normal mode; Ctrl-C there reaches
+    // the shell, never the editor.
+    s.keys("C-C");
+    ASSERT_TRUE(s.wait_until("the shell's next prompt", [](const Screen& sc) {
+        for (int r = 1; r < sc.rows(); ++r)
+            if (sc.row(r).rfind("child$", 0) == 0) return true;
+        return false;
+    }));
+    s.send("echo back; exit\r");
+    ASSERT_TRUE(s.wait_row(0, "abc"));
+    ASSERT_TRUE(s.wait_row_contains(22, "Buffer: Main"));
+    EXPECT_TRUE(s.running());
+    s.keys("d");
+    ASSERT_TRUE(s.wait_row(0, "abcd")) << "raw again: a key is a key";
+}
+
+TEST_P(StartUp, PauseWithAShellThatCannotStart) {
+    Options o = editor();
+    o.env.push_back({"COMSPEC", "/no/such/shell"});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
+    s.keys("ESC x push-shell RET");
+    ASSERT_TRUE(s.wait_row(23, "[Spawn failed]"));
+    ASSERT_TRUE(s.wait_row_contains(22, "Buffer: Main"));
+}
+
 TEST_P(StartUp, HangUpAndTerminationRestoreTheTerminalAndRemoveFiles) {
     for (int sig : {SIGTERM, SIGHUP}) {
         Session& s = start(editor());
