@@ -16,18 +16,11 @@ void cmd_add_lisp_special() { not_built_yet(); }
 #if !WENX_PC
 void cmd_ansi_codes() { not_built_yet(); }
 #endif
-void cmd_apropos() { not_built_yet(); }
-void cmd_auto_execute_command() { not_built_yet(); }
-void cmd_auto_execute_macro() { not_built_yet(); }
 void cmd_backward_list() { not_built_yet(); }
 void cmd_backward_paragraph() { not_built_yet(); }
 void cmd_backward_s_expression() { not_built_yet(); }
 void cmd_backward_up_list() { not_built_yet(); }
-void cmd_begin_kbd_macro() { not_built_yet(); }
-void cmd_bind_macro_to_key() { not_built_yet(); }
 void cmd_bind_macro_to_word_abbrev() { not_built_yet(); }
-void cmd_bind_to_key() { not_built_yet(); }
-void cmd_buffer_position() { not_built_yet(); }
 void cmd_case_character_capitalize() { not_built_yet(); }
 void cmd_case_region_lower() { not_built_yet(); }
 void cmd_case_region_upper() { not_built_yet(); }
@@ -39,17 +32,9 @@ void cmd_compile_it() { not_built_yet(); }
 void cmd_current_error() { not_built_yet(); }
 void cmd_date() { not_built_yet(); }
 void cmd_define_global_word_abbrev() { not_built_yet(); }
-void cmd_define_macro() { not_built_yet(); }
 void cmd_define_mode_word_abbrev() { not_built_yet(); }
-void cmd_delete_macro() { not_built_yet(); }
-void cmd_describe_bindings() { not_built_yet(); }
-void cmd_describe_command() { not_built_yet(); }
-void cmd_describe_key() { not_built_yet(); }
 void cmd_down_list() { not_built_yet(); }
 void cmd_edit_word_abbrevs() { not_built_yet(); }
-void cmd_end_kbd_macro() { not_built_yet(); }
-void cmd_execute_kbd_macro() { not_built_yet(); }
-void cmd_execute_macro() { not_built_yet(); }
 void cmd_fill_comment() { not_built_yet(); }
 void cmd_fill_paragraph() { not_built_yet(); }
 void cmd_fill_region() { not_built_yet(); }
@@ -61,8 +46,6 @@ void cmd_goto_line() { not_built_yet(); }
 void cmd_grind_s_expr() { not_built_yet(); }
 void cmd_left_margin_here() { not_built_yet(); }
 void cmd_make_buffer_unmodified() { not_built_yet(); }
-void cmd_make_macro_interactive() { not_built_yet(); }
-void cmd_name_kbd_macro() { not_built_yet(); }
 void cmd_next_error() { not_built_yet(); }
 void cmd_parse_errors() { not_built_yet(); }
 void cmd_previous_error() { not_built_yet(); }
@@ -72,12 +55,9 @@ void cmd_shell_command() { not_built_yet(); }
 void cmd_shell_command_no_buffer() { not_built_yet(); }
 void cmd_shell_command_to_buffer() { not_built_yet(); }
 void cmd_shell_command_with_typeout() { not_built_yet(); }
-void cmd_source() { not_built_yet(); }
 void cmd_string_length() { not_built_yet(); }
 void cmd_transpose_characters() { not_built_yet(); }
 void cmd_transpose_lines() { not_built_yet(); }
-void cmd_unbind_key() { not_built_yet(); }
-void cmd_write_macros_to_file() { not_built_yet(); }
 void cmd_write_modified_files() { not_built_yet(); }
 void cmd_write_word_abbrev_file() { not_built_yet(); }
 

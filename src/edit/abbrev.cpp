@@ -6,4 +6,6 @@ namespace wenx {
 
 void expand_abbrev() {}
 
+void forget_abbrev_hooks_of(const Record*) {}
+
 }  // namespace wenx
