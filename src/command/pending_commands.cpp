@@ -12,14 +12,10 @@ namespace {
 
 }  // namespace
 
-void cmd_add_lisp_special() { not_built_yet(); }
 #if !WENX_PC
 void cmd_ansi_codes() { not_built_yet(); }
 #endif
-void cmd_backward_list() { not_built_yet(); }
 void cmd_backward_paragraph() { not_built_yet(); }
-void cmd_backward_s_expression() { not_built_yet(); }
-void cmd_backward_up_list() { not_built_yet(); }
 void cmd_bind_macro_to_word_abbrev() { not_built_yet(); }
 void cmd_case_character_capitalize() { not_built_yet(); }
 void cmd_case_region_lower() { not_built_yet(); }
@@ -31,25 +27,17 @@ void cmd_character_to_octal_insert() { not_built_yet(); }
 void cmd_compile_it() { not_built_yet(); }
 void cmd_current_error() { not_built_yet(); }
 void cmd_date() { not_built_yet(); }
-void cmd_define_global_word_abbrev() { not_built_yet(); }
-void cmd_define_mode_word_abbrev() { not_built_yet(); }
-void cmd_down_list() { not_built_yet(); }
-void cmd_edit_word_abbrevs() { not_built_yet(); }
 void cmd_fill_comment() { not_built_yet(); }
 void cmd_fill_paragraph() { not_built_yet(); }
 void cmd_fill_region() { not_built_yet(); }
 void cmd_filter_region() { not_built_yet(); }
-void cmd_forward_list() { not_built_yet(); }
 void cmd_forward_paragraph() { not_built_yet(); }
-void cmd_forward_s_expression() { not_built_yet(); }
 void cmd_goto_line() { not_built_yet(); }
-void cmd_grind_s_expr() { not_built_yet(); }
 void cmd_left_margin_here() { not_built_yet(); }
 void cmd_make_buffer_unmodified() { not_built_yet(); }
 void cmd_next_error() { not_built_yet(); }
 void cmd_parse_errors() { not_built_yet(); }
 void cmd_previous_error() { not_built_yet(); }
-void cmd_read_word_abbrev_file() { not_built_yet(); }
 void cmd_right_margin_here() { not_built_yet(); }
 void cmd_shell_command() { not_built_yet(); }
 void cmd_shell_command_no_buffer() { not_built_yet(); }
@@ -59,6 +47,5 @@ void cmd_string_length() { not_built_yet(); }
 void cmd_transpose_characters() { not_built_yet(); }
 void cmd_transpose_lines() { not_built_yet(); }
 void cmd_write_modified_files() { not_built_yet(); }
-void cmd_write_word_abbrev_file() { not_built_yet(); }
 
 }  // namespace wenx

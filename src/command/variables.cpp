@@ -18,6 +18,7 @@
 #include "display/redisplay.h"
 #include "display/typeout.h"
 #include "display/window.h"
+#include "edit/abbrev.h"
 #include "edit/char_class.h"
 #include "edit/fill.h"
 #include "edit/insert.h"
@@ -42,7 +43,6 @@
 namespace wenx {
 
 // Storage of settings whose owners keep none yet (see variables.h).
-int auto_case_abbrev = 1;
 char comment_format[80] = "/*%n%! * %c%!%n */";
 // Cursor motion is built for the termcap programs only, but the setting is
 // in every program's table.

@@ -45,7 +45,6 @@ extern VariableEntry variable_table[variable_count + 1];
 
 // Settings whose owning concern has no storage of its own yet; each names
 // its owner.
-extern int auto_case_abbrev;         // `auto-case-abbrev`: word abbreviations
 extern char comment_format[80];      // `comment-format`: comment filling
 extern int physical_tabstop;         // `physical-tabstop`: cursor motion
 extern int interrupt_character;      // `interrupt-character`: stored only

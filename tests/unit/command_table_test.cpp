@@ -124,7 +124,7 @@ std::vector<std::string> bindings_of(const Keymap& map, bool scan_codes = false)
         if (!map[k]) continue;
         std::string name;
         if (scan_codes) {
-            char hex[8];
+            char hex[16];
             std::snprintf(hex, sizeof hex, "0x%02X", k);
             name = hex;
         } else {

@@ -287,7 +287,7 @@ TEST_F(Insert, ParenFlashInsertsTheBracketAndReportsOnlyItsOwnMatch) {
     EXPECT_EQ(text(), "x|");
 
     // A status left by an earlier match attempt is not reported for this one.
-    set_text("  |");
+    set_text("{\n  |");
     current_buffer->major_mode = mode_c;
     current_buffer->minor_modes = minor_show_match;
     message_buffer[0] = '\0';
