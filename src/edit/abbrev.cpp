@@ -157,8 +157,7 @@ void expand_abbrev() {
     const char* phrase = entry->phrase;
     for (int i = 0; phrase[i]; ++i) {
         char c = phrase[i];
-        if (capitals > 0 && (i == 0 || (capitals >= 2 && phrase[i - 1] == ' ')))
-            upcase_char_at(&c);
+        if (capitals > 0 && (i == 0 || (capitals >= 2 && phrase[i - 1] == ' '))) upcase_char_at(&c);
         insert_char(static_cast<unsigned char>(c), 1);
     }
     if (entry->hook) execute_command(entry->hook);

@@ -24,7 +24,7 @@ struct AbbrevEntry {
     std::uint16_t hash;
     char* name;
     char* phrase;
-    AbbrevEntry* next;  // the next entry of the same bucket
+    AbbrevEntry* next;   // the next entry of the same bucket
     const Record* hook;  // a macro run after each expansion, or null
 };
 

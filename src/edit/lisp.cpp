@@ -27,8 +27,8 @@ WordTable* lisp_special_words = nullptr;
 namespace {
 
 constexpr const char* built_in_special_words[] = {
-    "case", "def",    "dolist", "fluid-let", "lambda",  "let",
-    "lexpr", "macro", "named-l", "nlambda",  "prog",    "selectq",
+    "case",  "def",   "dolist",  "fluid-let", "lambda", "let",
+    "lexpr", "macro", "named-l", "nlambda",   "prog",   "selectq",
 };
 
 // Only blanks and TABs up to a ";" comment or to the end of the line.

@@ -18,7 +18,7 @@ struct WordEntry {
 };
 
 struct WordTable {
-    WordTable* next;  // the next table of word_table_list
+    WordTable* next;     // the next table of word_table_list
     WordEntry* entries;  // newest first; null when empty
 };
 

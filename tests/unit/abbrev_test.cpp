@@ -25,7 +25,9 @@ namespace wenx {
 namespace {
 
 int hook_runs = 0;
-void count_hook_run() { ++hook_runs; }
+void count_hook_run() {
+    ++hook_runs;
+}
 const CommandEntry counting_hook{{record_command, "count-hook-runs"}, count_hook_run};
 
 class Abbrev : public test::EditTest {
@@ -391,7 +393,12 @@ TEST_F(EditAbbrevs, EditedDefinitionsAreReadBack) {
     SaveRestore<int> backups(make_backup_files, 1);
     // Line 2 is the Text header: a definition typed above it goes to the
     // Fundamental table; the existing one gets a new phrase.
-    test::console().type("\x0e" "zz:sleep\r" "\x0e\x05" "!" "\x18\x03");
+    test::console().type(
+        "\x0e"
+        "zz:sleep\r"
+        "\x0e\x05"
+        "!"
+        "\x18\x03");
     EXPECT_EQ(run(cmd_edit_word_abbrevs), 0);
     EXPECT_EQ(phrase_of(0, "zz"), "sleep");
     EXPECT_EQ(phrase_of(1, "wm"), "word motion!");
@@ -414,7 +421,10 @@ TEST_F(EditAbbrevs, AnUnchangedBufferReadsNothing) {
 }
 
 TEST_F(EditAbbrevs, AMalformedEditComplainsAndLeavesNoFile) {
-    test::console().type("\x0e" "bad\r" "\x18\x03");
+    test::console().type(
+        "\x0e"
+        "bad\r"
+        "\x18\x03");
     EXPECT_EQ(run(cmd_edit_word_abbrevs), unwind_complaint);
     EXPECT_EQ(test::message_text(), "Abbrev. format error, line 2.");
     EXPECT_FALSE(edit_file_left());

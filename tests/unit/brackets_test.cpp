@@ -201,7 +201,8 @@ TEST_F(Brackets, ListMotionCommands) {
         // reported and the point stays.
         {mode_fundamental, "|(a ] b)", cmd_forward_s_expression, 1, "(a ]| b)",
          "[Mismatched parentheses]"},
-        {mode_fundamental, "|(a b", cmd_forward_s_expression, 1, "|(a b", "[Unbalanced parenthesis]"},
+        {mode_fundamental, "|(a b", cmd_forward_s_expression, 1, "|(a b",
+         "[Unbalanced parenthesis]"},
         // Up and down.
         {mode_fundamental, "(a (b) |c)", cmd_backward_up_list, 1, "|(a (b) c)", ""},
         {mode_fundamental, "a |b", cmd_backward_up_list, 1, "a |b", "[Unbalanced parenthesis]"},
