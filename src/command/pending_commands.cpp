@@ -16,7 +16,6 @@ namespace {
 void cmd_ansi_codes() { not_built_yet(); }
 #endif
 void cmd_backward_paragraph() { not_built_yet(); }
-void cmd_bind_macro_to_word_abbrev() { not_built_yet(); }
 void cmd_case_character_capitalize() { not_built_yet(); }
 void cmd_case_region_lower() { not_built_yet(); }
 void cmd_case_region_upper() { not_built_yet(); }

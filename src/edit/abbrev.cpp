@@ -13,6 +13,7 @@
 #include "command/command_procs.h"
 #include "command/executor.h"
 #include "command/file_prompt.h"
+#include "command/macros.h"
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -253,6 +254,16 @@ void cmd_read_word_abbrev_file() {
     char name[path_storage_size];
     ask_file_name(nullptr, nullptr, name);
     read_abbrev_file(name);
+}
+
+void cmd_bind_macro_to_word_abbrev() {
+    char word[prompt_result_size];
+    copy_string_n(word, ask(nullptr, "Word: "), prompt_result_size - 1);
+    AbbrevEntry* entry = lookup_for_buffer(word);
+    if (!entry) complain("%s: unknown abbrev.", word);
+    Macro* macro = choose_macro("Macro: ");
+    if (!macro) complain("[Undefined macro]");
+    entry->hook = macro;
 }
 
 void cmd_edit_word_abbrevs() {

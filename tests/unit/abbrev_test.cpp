@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "command/command_procs.h"
 #include "command/command_table.h"
+#include "command/macros.h"
 #include "edit/char_class.h"
 #include "files/file_io.h"
 #include "platform/directory.h"
@@ -250,6 +253,49 @@ TEST_F(Abbrev, ForgettingAMacroDropsItsHooks) {
 
 // The file name a captureless command reads.
 std::string in_name;
+
+// A named macro of the given keys, on the macro list.
+Macro* make_macro(const char* name, const char* keys) {
+    Macro* m = new (checked_alloc(sizeof(Macro))) Macro;
+    m->name = copy_string(name);
+    m->length = m->size = static_cast<int>(std::strlen(keys));
+    m->body = static_cast<unsigned char*>(checked_alloc(static_cast<std::size_t>(m->size)));
+    std::memcpy(m->body, keys, static_cast<std::size_t>(m->size));
+    add_macro(m);
+    return m;
+}
+
+TEST_F(Abbrev, AMacroBoundToAnAbbreviationRunsAfterEachExpansion) {
+    define_abbrev(1, "wm", "word motion");
+    Macro* m = make_macro("exclaim", "!");
+    ScopeExit gone([m] {
+        cancel_macros();
+        if (find_macro("exclaim") == m) delete_macro_record(m);
+    });
+    start("|");
+    test::console().type("wm\rexclaim\r");
+    EXPECT_EQ(run(cmd_bind_macro_to_word_abbrev), 0);
+    EXPECT_EQ(lookup_abbrev(1, "wm")->hook, m);
+    // Its keys run after the command that expanded the word.
+    keys("wm wm.");
+    EXPECT_EQ(test::current_buffer_text(), "word motion !word motion.!\n");
+    // A deleted macro leaves no hook behind.
+    delete_macro_record(m);
+    EXPECT_EQ(lookup_abbrev(1, "wm")->hook, nullptr);
+}
+
+TEST_F(Abbrev, BindingAMacroNeedsAKnownWordAndMacro) {
+    define_abbrev(4, "gl", "global");
+    start("|", mode_c);
+    test::console().type("wm\r");
+    EXPECT_EQ(run(cmd_bind_macro_to_word_abbrev), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "wm: unknown abbrev.");
+    // The Global table serves every buffer; no macro chosen.
+    test::console().type("gl\r\r");
+    EXPECT_EQ(run(cmd_bind_macro_to_word_abbrev), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[Undefined macro]");
+    EXPECT_EQ(lookup_abbrev(4, "gl")->hook, nullptr);
+}
 
 class AbbrevFile : public Abbrev {
   protected:
