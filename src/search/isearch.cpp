@@ -181,7 +181,14 @@ Attempt isearch_try(int direction, int key, int failing, const Level& level) {
             set_point_pos(&level.at);
         }
     }
-    Attempt a = full_search(direction);
+    Attempt a;
+    try {
+        a = full_search(direction);
+    } catch (...) {
+        // A pattern that does not compile ends the search where it stood.
+        set_point_pos(&level.at);
+        throw;
+    }
     if (!a.found) set_point_pos(&level.at);
     return a;
 }

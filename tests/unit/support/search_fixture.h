@@ -79,6 +79,15 @@ class SearchTest : public EditTest {
         return out;
     }
 
+    // Empties the current buffer's mark ring.
+    static void clear_ring() {
+        Buffer* b = current_buffer;
+        for (Mark*& slot : b->mark_ring) {
+            if (slot) delete_mark(slot);
+            slot = nullptr;
+        }
+    }
+
     // n lines of the text, joined, for buffers that need distance.
     static std::string lines(int n, const std::string& text) {
         std::string out;
