@@ -50,11 +50,6 @@ int physical_tabstop = 8;
 int interrupt_character = 29;
 int search_exit_char = 13;
 int write_files_on_make = 1;
-#if WENX_PC
-int background_color = 0;
-int foreground_color = 7;
-int mode_line_color = 0;
-#endif
 
 namespace {
 

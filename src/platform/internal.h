@@ -42,4 +42,13 @@ std::size_t terminal_take_buffered(void* out, std::size_t n);
 bool terminal_suspend_for_child();
 void terminal_resume_after_child(bool was_raw);
 
+// The PC BIOS display of wenx-pc (bios.cpp), where it has taken the terminal:
+// before a child, drawn and the terminal's colours and margins given back (the
+// next drawing takes the terminal again and draws it whole); on the way out the
+// same, drawn even when it never was.  The signal handlers' form only gives the
+// modes back and is async-signal-safe.
+void bios_release_terminal();
+void bios_finish_display();
+void bios_release_from_signal();
+
 }  // namespace platform::internal

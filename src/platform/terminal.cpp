@@ -100,6 +100,7 @@ void remove_cleanup_files() {
 }
 
 extern "C" void on_ending_signal(int sig) {
+    internal::bios_release_from_signal();
     restore_from_signal();
     remove_cleanup_files();
     // A hang-up or a request to terminate is a fatal end of the editor, which
@@ -119,6 +120,7 @@ extern "C" void on_ending_signal(int sig) {
 
 void at_exit_hook() {
     firmware_flush_output();
+    internal::bios_finish_display();
     terminal_restore();
     remove_cleanup_files();
 }
@@ -188,6 +190,7 @@ std::size_t terminal_take_buffered(void* out, std::size_t n) {
 
 bool terminal_suspend_for_child() {
     firmware_flush_output();
+    bios_release_terminal();
     bool was_raw = g_raw;
     put_saved_settings();
     return was_raw;
@@ -351,6 +354,7 @@ void set_input_end_handler(InputEndHandler handler) {
 void input_ended() {
     if (InputEndHandler handler = g_input_end_handler) handler();
     // The default, and the fall-back for a handler that broke its contract.
+    internal::bios_finish_display();
     terminal_restore();
     remove_cleanup_files();
     std::exit(1);
@@ -364,6 +368,7 @@ void terminal_write(const void* data, std::size_t n) {
 
 void platform_exit(int status) {
     firmware_flush_output();
+    internal::bios_finish_display();
     terminal_restore();
     remove_cleanup_files();
     std::exit(status);

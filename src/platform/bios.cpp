@@ -1,0 +1,874 @@
+// The PC BIOS of wenx-pc on the terminal: the colour text adapter with its
+// data area and ports, the speaker, the keyboard, and the drawing of the
+// adapter's picture onto the terminal.
+//
+// Invariants kept here alone:
+//  - the data area is the one record of the video state (mode, geometry,
+//    cursors, cursor shape): the services read it back rather than keep
+//    copies, so a program that writes it sees what a PC would;
+//  - `shown` says, cell by cell, what the terminal was last sent (or that it
+//    is unknown); a drawing sends exactly the cells that differ from it, and
+//    the terminal's cursor and colours are tracked the same way, unknown
+//    after anything that may have moved them;
+//  - the terminal is taken (raw, automatic margins off) only by a drawing and
+//    given back (colours and margins as they were) before a child and on every
+//    way out; the next drawing after that clears it and draws every cell;
+//  - the keyboard decodes the terminal's bytes in order and never loses one:
+//    bytes of a sequence not yet complete wait in `pending`, and at most one
+//    decoded key waits in `next_key` until it is taken.
+// Everything is static and trivially destructible (the exit hook draws after
+// static destructors may have run).
+#include "platform/bios.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int columns = 80;
+constexpr int max_rows = 43;
+constexpr int cells = columns * max_rows;
+constexpr std::uint16_t blank_cell = 0x0720;
+
+// How long the rest of an escape sequence or a UTF-8 character may take to
+// come before the bytes are taken as they are.
+constexpr std::int64_t sequence_wait_ms = 50;
+// Longer escape sequences are nothing a keyboard sends: they are dropped.
+constexpr int sequence_limit = 32;
+
+// --- The adapter and the machine around it. ---
+struct Machine {
+    bool powered = false;
+    std::uint16_t memory[cells];
+    std::uint8_t data[256];
+    std::uint8_t crtc[32];
+    std::uint8_t crtc_index = 0;
+    std::uint8_t timer2_mode = 0;    // the counting mode of channel 2
+    std::uint8_t timer2_access = 0;  // 1 low byte, 2 high byte, 3 low then high
+    bool timer2_high_next = false;
+    std::uint16_t timer2_divisor = 0;
+    std::uint8_t port61 = 0;
+    int ega = -1;  // -1 not asked yet, 0 no, 1 yes
+};
+Machine g_machine;
+
+// --- The monitor: the terminal the adapter is drawn onto. ---
+struct Monitor {
+    bool attached = false;
+    bool taken = false;
+    std::string* sink = nullptr;  // tests: the drawing goes here
+    int sink_rows = 0, sink_columns = 0;
+    std::uint32_t shown[cells];  // shown_unknown where not known
+    int shown_rows = 0;          // the display's rows when last drawn
+    int monitor_rows = 0, monitor_columns = 0;
+    int cursor_row = -1, cursor_column = -1;  // -1: unknown
+    int attribute = -1;                       // -1: the terminal's own colours
+    int bells_pending = 0;
+};
+Monitor g_monitor;
+constexpr std::uint32_t shown_unknown = 0xFFFFFFFF;
+
+// Set while the terminal is taken, for the signal handlers.
+volatile sig_atomic_t g_taken_for_signal = 0;
+constexpr char give_back_modes[] = "\x1b[0m\x1b[?7h";
+
+// --- Output of one drawing, sent in as few writes as it takes. ---
+char g_output[8192];
+std::size_t g_output_length = 0;
+
+// --- The keyboard. ---
+unsigned char g_pending[64];
+int g_pending_length = 0;
+int g_next_key = -1;
+
+constexpr char32_t cp437[256] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+std::uint8_t low(std::uint16_t r) { return std::uint8_t(r & 0xFF); }
+std::uint8_t high(std::uint16_t r) { return std::uint8_t(r >> 8); }
+
+// --- The data area. ---
+
+std::uint16_t data_word(unsigned offset) {
+    return std::uint16_t(g_machine.data[offset & 0xFF] | (g_machine.data[(offset + 1) & 0xFF] << 8));
+}
+void set_data_word(unsigned offset, std::uint16_t value) {
+    g_machine.data[offset & 0xFF] = low(value);
+    g_machine.data[(offset + 1) & 0xFF] = high(value);
+}
+
+constexpr unsigned data_mode = 0x49, data_columns = 0x4A, data_buffer_length = 0x4C,
+                   data_page_start = 0x4E, data_cursors = 0x50, data_cursor_shape = 0x60,
+                   data_active_page = 0x62, data_crtc_port = 0x63, data_last_row = 0x84,
+                   data_char_height = 0x85, data_ega_info = 0x87;
+
+int display_rows() { return g_machine.data[data_last_row] + 1; }
+
+std::uint16_t cursor_of(int page) { return data_word(data_cursors + 2 * unsigned(page & 7)); }
+
+void set_mode(std::uint8_t al) {
+    Machine& m = g_machine;
+    m.data[data_mode] = al & 0x7F;
+    set_data_word(data_columns, columns);
+    set_data_word(data_buffer_length, 0x1000);
+    set_data_word(data_page_start, 0);
+    for (unsigned page = 0; page < 8; ++page) set_data_word(data_cursors + 2 * page, 0);
+    set_data_word(data_cursor_shape, 0x0607);
+    m.data[data_active_page] = 0;
+    set_data_word(data_crtc_port, 0x3D4);
+    m.data[data_last_row] = 24;
+    m.data[data_char_height] = 14;
+    m.data[data_ega_info] = std::uint8_t((m.data[data_ega_info] & 0x7F) | (al & 0x80));
+    if (!(al & 0x80))
+        for (std::uint16_t& cell : m.memory) cell = blank_cell;
+}
+
+void power_on_once() {
+    if (g_machine.powered) return;
+    bios_power_on();
+}
+
+// --- The monitor. ---
+
+bool monitor_size(int* rows, int* cols) {
+    if (g_monitor.sink) {
+        *rows = g_monitor.sink_rows > 0 ? g_monitor.sink_rows : max_rows;
+        *cols = g_monitor.sink_columns > 0 ? g_monitor.sink_columns : columns;
+        return true;
+    }
+    return bios_terminal_size(rows, cols);
+}
+
+// An EGA is what a monitor of 43 rows or more is attached to; asked once per
+// power-on, as hardware does not change under a running program.
+bool is_ega() {
+    if (g_machine.ega < 0) {
+        int rows = 0, cols = 0;
+        g_machine.ega = (monitor_size(&rows, &cols) && rows < max_rows) ? 0 : 1;
+    }
+    return g_machine.ega == 1;
+}
+
+void send_output() {
+    if (g_output_length == 0) return;
+    std::size_t n = g_output_length;
+    g_output_length = 0;
+    if (g_monitor.sink) {
+        g_monitor.sink->append(g_output, n);
+        return;
+    }
+    int error;
+    internal::write_loop(1, g_output, n, &error);
+}
+
+void put(const char* text, std::size_t n) {
+    while (n > 0) {
+        if (g_output_length == sizeof g_output) send_output();
+        std::size_t room = sizeof g_output - g_output_length;
+        std::size_t take = n < room ? n : room;
+        std::memcpy(g_output + g_output_length, text, take);
+        g_output_length += take;
+        text += take;
+        n -= take;
+    }
+}
+void put(const char* text) { put(text, std::strlen(text)); }
+
+void put_glyph(unsigned char c) {
+    char32_t u = cp437[c];
+    char b[3];
+    std::size_t n;
+    if (u < 0x80) {
+        b[0] = char(u);
+        n = 1;
+    } else if (u < 0x800) {
+        b[0] = char(0xC0 | (u >> 6));
+        b[1] = char(0x80 | (u & 0x3F));
+        n = 2;
+    } else {
+        b[0] = char(0xE0 | (u >> 12));
+        b[1] = char(0x80 | ((u >> 6) & 0x3F));
+        b[2] = char(0x80 | (u & 0x3F));
+        n = 3;
+    }
+    put(b, n);
+}
+
+void move_to(int row, int column) {
+    if (column == 0 && g_monitor.cursor_row >= 0 && row == g_monitor.cursor_row) {
+        put("\r");
+    } else if (column == 0 && g_monitor.cursor_row >= 0 && row == g_monitor.cursor_row + 1) {
+        // Never past the monitor's last row, so the line feed never scrolls;
+        // the terminal is raw, so it is a line feed alone.
+        put("\r\n");
+    } else {
+        char b[24];
+        int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, column + 1);
+        put(b, std::size_t(n));
+    }
+    g_monitor.cursor_row = row;
+    g_monitor.cursor_column = column;
+}
+
+// The attribute as SGR colours: the PC's colour numbers (blue first) turned
+// into the ANSI ones (red first); 8 to 15 are the bright colours, in the
+// background too (no blinking).
+void set_colours(int attribute) {
+    static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int fg = attribute & 15, bg = (attribute >> 4) & 15;
+    char b[24];
+    int n = std::snprintf(b, sizeof b, "\x1b[%d;%dm", (fg < 8 ? 30 : 90) + ansi[fg & 7],
+                          (bg < 8 ? 40 : 100) + ansi[bg & 7]);
+    put(b, std::size_t(n));
+    g_monitor.attribute = attribute;
+}
+
+// The terminal blank in its own colours, the cursor home, nothing known shown.
+void clear_monitor() {
+    put("\x1b[0m\x1b[H\x1b[2J");
+    for (std::uint32_t& cell : g_monitor.shown) cell = shown_unknown;
+    g_monitor.cursor_row = g_monitor.cursor_column = 0;
+    g_monitor.attribute = -1;
+}
+
+void take_terminal() {
+    if (!g_monitor.sink) internal::terminal_set_raw(true);
+    put("\x1b[?7l\x1b[?25h");
+    clear_monitor();
+    g_monitor.taken = true;
+    if (!g_monitor.sink) g_taken_for_signal = 1;
+}
+
+void draw() {
+    Monitor& mon = g_monitor;
+    if (!mon.attached) return;
+    int mrows = max_rows, mcols = columns;
+    if (!monitor_size(&mrows, &mcols)) {
+        mrows = max_rows;
+        mcols = columns;
+    }
+    if (!mon.taken) {
+        take_terminal();
+    } else if (display_rows() != mon.shown_rows || mrows != mon.monitor_rows ||
+               mcols != mon.monitor_columns) {
+        clear_monitor();
+    }
+    mon.shown_rows = display_rows();
+    mon.monitor_rows = mrows;
+    mon.monitor_columns = mcols;
+
+    int rows = display_rows() < mrows ? display_rows() : mrows;
+    int cols = columns < mcols ? columns : mcols;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            int i = r * columns + c;
+            std::uint16_t cell = g_machine.memory[i];
+            if (mon.shown[i] == cell) continue;
+            int attribute = cell >> 8;
+            if (mon.cursor_row != r || mon.cursor_column != c) {
+                // A short stretch of unchanged cells in the colours already
+                // set costs less written again than a cursor move.
+                bool rewrite = mon.cursor_row == r && mon.cursor_column >= 0 &&
+                               c > mon.cursor_column && c - mon.cursor_column <= 3;
+                for (int k = mon.cursor_column; rewrite && k < c; ++k)
+                    rewrite = (g_machine.memory[r * columns + k] >> 8) == mon.attribute;
+                if (rewrite) {
+                    for (int k = mon.cursor_column; k < c; ++k)
+                        put_glyph(std::uint8_t(g_machine.memory[r * columns + k]));
+                } else {
+                    move_to(r, c);
+                }
+            }
+            if (attribute != mon.attribute) set_colours(attribute);
+            put_glyph(std::uint8_t(cell));
+            mon.shown[i] = cell;
+            mon.cursor_row = r;
+            // At the terminal's last column the cursor stays or not as the
+            // terminal pleases.
+            mon.cursor_column = c + 1 < mcols ? c + 1 : -1;
+        }
+    }
+    for (; mon.bells_pending > 0; --mon.bells_pending) put("\a");
+    std::uint16_t cursor = cursor_of(0);
+    int row = high(cursor), col = low(cursor);
+    if (row >= rows) row = rows - 1;
+    if (col >= cols) col = cols - 1;
+    if (mon.cursor_row != row || mon.cursor_column != col) move_to(row, col);
+    send_output();
+}
+
+void give_back() {
+    if (!g_monitor.taken) return;
+    draw();
+    put(give_back_modes);
+    send_output();
+    g_monitor.taken = false;
+    g_taken_for_signal = 0;
+}
+
+// --- The keyboard: what a PC keyboard makes of the terminal's bytes. ---
+
+// The scan code of the US keyboard's key for each ASCII character.
+constexpr std::array<std::uint8_t, 128> make_ascii_scan_codes() {
+    std::array<std::uint8_t, 128> t{};
+    auto row = [&t](const char* plain, const char* shifted, int first) {
+        for (int i = 0; plain[i]; ++i) {
+            t[std::size_t(plain[i])] = std::uint8_t(first + i);
+            t[std::size_t(shifted[i])] = std::uint8_t(first + i);
+        }
+    };
+    row("1234567890-=", "!@#$%^&*()_+", 0x02);
+    row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
+    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E);
+    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B);
+    for (int c = 1; c <= 26; ++c) t[std::size_t(c)] = t[std::size_t('a' + c - 1)];
+    t[' '] = 0x39;
+    t[0x1B] = 0x01;  // Esc
+    t[0x08] = 0x0E;  // Backspace
+    t[0x7F] = 0x0E;  // Ctrl-Backspace
+    t[0x09] = 0x0F;  // Tab
+    t[0x0D] = 0x1C;  // Enter
+    t[0x0A] = 0x1C;  // Ctrl-Enter
+    t[0x1C] = 0x2B;  // Ctrl-backslash
+    t[0x1D] = 0x1B;  // Ctrl-]
+    t[0x1E] = 0x07;  // Ctrl-^
+    t[0x1F] = 0x0C;  // Ctrl-_
+    return t;
+}
+constexpr std::array<std::uint8_t, 128> ascii_scan_codes = make_ascii_scan_codes();
+
+// PC scan codes of the keys without a character.
+enum ScanCode : int {
+    scan_ctrl_at = 0x03,
+    scan_back_tab = 0x0F,
+    scan_f1 = 0x3B,
+    scan_home = 0x47,
+    scan_up = 0x48,
+    scan_page_up = 0x49,
+    scan_left = 0x4B,
+    scan_right = 0x4D,
+    scan_end = 0x4F,
+    scan_down = 0x50,
+    scan_page_down = 0x51,
+    scan_insert = 0x52,
+    scan_delete = 0x53,
+    scan_shift_f1 = 0x54,
+    scan_ctrl_f1 = 0x5E,
+    scan_alt_f1 = 0x68,
+};
+
+struct Modifiers {
+    bool shift = false, alt = false, ctrl = false;
+};
+
+// xterm's modifier parameter: 1 + (shift 1, alt 2, ctrl 4, meta 8).
+Modifiers modifiers_of(int parameter) {
+    int bits = parameter > 1 ? parameter - 1 : 0;
+    return {(bits & 1) != 0, (bits & 10) != 0, (bits & 4) != 0};
+}
+
+int key_of_scan(int scan) { return scan << 8; }
+
+// A cursor or editing key: with Ctrl, its Ctrl code where the PC has one;
+// every other combination is the key itself.
+int cursor_key(int scan, Modifiers m) {
+    if (m.ctrl) {
+        switch (scan) {
+            case scan_left: return key_of_scan(0x73);
+            case scan_right: return key_of_scan(0x74);
+            case scan_end: return key_of_scan(0x75);
+            case scan_page_down: return key_of_scan(0x76);
+            case scan_home: return key_of_scan(0x77);
+            case scan_page_up: return key_of_scan(0x84);
+            default: break;
+        }
+    }
+    return key_of_scan(scan);
+}
+
+// F1 to F10; Alt before Ctrl before Shift, as the PC decides.
+int function_key(int n, Modifiers m) {
+    int base = m.alt ? scan_alt_f1 : m.ctrl ? scan_ctrl_f1 : m.shift ? scan_shift_f1 : scan_f1;
+    return key_of_scan(base + n - 1);
+}
+
+// The key of a final letter shared by CSI and SS3 sequences; -1 for none.
+int letter_key(unsigned char final, Modifiers m) {
+    switch (final) {
+        case 'A': return cursor_key(scan_up, m);
+        case 'B': return cursor_key(scan_down, m);
+        case 'C': return cursor_key(scan_right, m);
+        case 'D': return cursor_key(scan_left, m);
+        case 'H': return cursor_key(scan_home, m);
+        case 'F': return cursor_key(scan_end, m);
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return function_key(final - 'P' + 1, m);
+        default: return -1;
+    }
+}
+
+int csi_key(const int* params, int count, unsigned char final) {
+    Modifiers m = modifiers_of(count >= 2 ? params[1] : 1);
+    if (final == 'Z') return key_of_scan(scan_back_tab);
+    if (final != '~') return letter_key(final, m);
+    int n = count >= 1 ? params[0] : 0;
+    switch (n) {
+        case 1:
+        case 7: return cursor_key(scan_home, m);
+        case 2: return cursor_key(scan_insert, m);
+        case 3: return cursor_key(scan_delete, m);
+        case 4:
+        case 8: return cursor_key(scan_end, m);
+        case 5: return cursor_key(scan_page_up, m);
+        case 6: return cursor_key(scan_page_down, m);
+        default: break;
+    }
+    if (n >= 11 && n <= 15) return function_key(n - 10, m);
+    if (n >= 17 && n <= 21) return function_key(n - 11, m);
+    return -1;  // F11, F12 and the rest: no key of the PC keyboard
+}
+
+// The code-page-437 character of a Unicode character, -1 when there is none.
+// Code page 437's pictures of the control codes are not typed: they would be
+// control keys.
+int to_cp437(char32_t u) {
+    if (u < 0x80) return int(u);
+    for (int c = 0x80; c < 0x100; ++c)
+        if (cp437[c] == u) return c;
+    return -1;
+}
+
+// One decoding step: the bytes taken and the key made of them (-1: none, the
+// bytes dropped); taken 0 when more bytes are needed to decide.
+struct Decoded {
+    int taken = 0;
+    int key = -1;
+};
+
+Decoded character_key(int taken, int c) {
+    if (c < 0) return {taken, -1};
+    if (c < 0x80) return {taken, (ascii_scan_codes[std::size_t(c)] << 8) | c};
+    return {taken, c};  // typed with Alt and the keypad: no scan code
+}
+
+constexpr Decoded escape_key{1, (0x01 << 8) | 0x1B};
+constexpr Decoded undecided{};
+
+Decoded decode_escape(const unsigned char* b, int n, bool final) {
+    if (n < 2) return final ? escape_key : undecided;
+    if (b[1] == 'O') {
+        if (n < 3) return final ? escape_key : undecided;
+        return {3, letter_key(b[2], Modifiers{})};
+    }
+    if (b[1] != '[') return escape_key;
+    if (n < 3) return final ? escape_key : undecided;
+    if (b[2] == '[') {  // the Linux console's F1 to F5
+        if (n < 4) return final ? escape_key : undecided;
+        bool f = b[3] >= 'A' && b[3] <= 'E';
+        return {4, f ? function_key(b[3] - 'A' + 1, Modifiers{}) : -1};
+    }
+    int params[4] = {};
+    int count = 0;
+    bool odd = false;  // private parameters or intermediates: no key
+    for (int i = 2; i < n; ++i) {
+        if (i >= sequence_limit) return {i, -1};
+        unsigned char x = b[i];
+        if (x >= '0' && x <= '9') {
+            if (count == 0) count = 1;
+            int& p = params[count <= 4 ? count - 1 : 3];
+            if (p < 10000) p = p * 10 + (x - '0');
+        } else if (x == ';') {
+            count = (count == 0 ? 1 : count) + 1;
+        } else if ((x >= 0x3A && x <= 0x3F) || (x >= 0x20 && x <= 0x2F)) {
+            odd = true;
+        } else if (x >= 0x40 && x <= 0x7E) {
+            return {i + 1, odd ? -1 : csi_key(params, count, x)};
+        } else {
+            return escape_key;  // no sequence after all: the bytes are keys
+        }
+    }
+    return final ? escape_key : undecided;
+}
+
+Decoded decode_utf8(const unsigned char* b, int n, bool final) {
+    unsigned lead = b[0];
+    int more;
+    char32_t u;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        u = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        u = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;  // no overlong forms
+        if (lead == 0xED) hi = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        u = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return character_key(1, to_cp437(lead));  // no UTF-8: a Latin-1 byte
+    }
+    for (int k = 1; k <= more; ++k) {
+        if (k >= n) return final ? character_key(1, to_cp437(lead)) : undecided;
+        unsigned x = b[k];
+        if (x < (k == 1 ? lo : 0x80u) || x > (k == 1 ? hi : 0xBFu))
+            return character_key(1, to_cp437(lead));
+        u = (u << 6) | (x & 0x3F);
+    }
+    return character_key(more + 1, to_cp437(u));
+}
+
+Decoded decode(const unsigned char* b, int n, bool final) {
+    unsigned c = b[0];
+    if (c == 0x1B) return decode_escape(b, n, final);
+    if (c == 0) return {1, key_of_scan(scan_ctrl_at)};
+    if (c < 0x80) return character_key(1, int(c));
+    return decode_utf8(b, n, final);
+}
+
+void take_bytes(int n) {
+    std::memmove(g_pending, g_pending + n, std::size_t(g_pending_length - n));
+    g_pending_length -= n;
+}
+
+// Decodes the terminal's bytes until a key is waiting in g_next_key.  Without
+// wait, false when no key can be had without waiting for the user (the rest
+// of a sequence is still waited for, a little).
+bool decode_a_key(bool wait) {
+    while (g_next_key < 0) {
+        if (g_pending_length == 0) {
+            if (!wait && !terminal_input_ready()) return false;
+            g_pending[g_pending_length++] = terminal_read_byte();
+        }
+        Decoded d = decode(g_pending, g_pending_length, false);
+        if (d.taken == 0) {
+            if (g_pending_length < int(sizeof g_pending) &&
+                (terminal_input_ready() || terminal_wait_input(sequence_wait_ms))) {
+                g_pending[g_pending_length++] = terminal_read_byte();
+                continue;
+            }
+            d = decode(g_pending, g_pending_length, true);
+        }
+        take_bytes(d.taken);
+        g_next_key = d.key;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Interrupt 10h. ---
+
+void bios_video_interrupt_10h(Registers& regs) {
+    power_on_once();
+    Machine& m = g_machine;
+    switch (high(regs.ax)) {
+        case 0x00:
+            set_mode(low(regs.ax));
+            break;
+        case 0x01:
+            set_data_word(data_cursor_shape, regs.cx);
+            break;
+        case 0x02:
+            set_data_word(data_cursors + 2 * unsigned(high(regs.bx) & 7), regs.dx);
+            break;
+        case 0x03:
+            regs.dx = cursor_of(high(regs.bx));
+            regs.cx = data_word(data_cursor_shape);
+            break;
+        case 0x06:
+        case 0x07: {
+            bool up = high(regs.ax) == 0x06;
+            int top = high(regs.cx), left = low(regs.cx);
+            int bottom = high(regs.dx), right = low(regs.dx);
+            if (bottom > display_rows() - 1) bottom = display_rows() - 1;
+            if (right > columns - 1) right = columns - 1;
+            if (top > bottom || left > right) break;
+            int height = bottom - top + 1;
+            int n = low(regs.ax);
+            if (n == 0 || n > height) n = height;
+            std::uint16_t blank = std::uint16_t((high(regs.bx) << 8) | ' ');
+            auto row = [&m](int r) { return m.memory + r * columns; };
+            if (up) {
+                for (int r = top; r + n <= bottom; ++r)
+                    for (int c = left; c <= right; ++c) row(r)[c] = row(r + n)[c];
+                for (int r = bottom - n + 1; r <= bottom; ++r)
+                    for (int c = left; c <= right; ++c) row(r)[c] = blank;
+            } else {
+                for (int r = bottom; r - n >= top; --r)
+                    for (int c = left; c <= right; ++c) row(r)[c] = row(r - n)[c];
+                for (int r = top; r < top + n; ++r)
+                    for (int c = left; c <= right; ++c) row(r)[c] = blank;
+            }
+            break;
+        }
+        case 0x09: {
+            if ((high(regs.bx) & 7) != 0) break;  // only page 0 is kept
+            std::uint16_t cursor = cursor_of(0);
+            int r = high(cursor), c = low(cursor);
+            if (r >= display_rows() || c >= columns) break;
+            int at = r * columns + c, end = display_rows() * columns;
+            std::uint16_t cell = std::uint16_t((low(regs.bx) << 8) | low(regs.ax));
+            for (int i = 0; i < regs.cx && at < end; ++i) m.memory[at++] = cell;
+            break;
+        }
+        case 0x0F:
+            regs.ax = std::uint16_t((data_word(data_columns) << 8) | m.data[data_mode]);
+            regs.bx = std::uint16_t((m.data[data_active_page] << 8) | low(regs.bx));
+            break;
+        case 0x11:
+            if (low(regs.ax) == 0x12 && is_ega()) {
+                m.data[data_last_row] = max_rows - 1;
+                m.data[data_char_height] = 8;
+                set_data_word(data_buffer_length, (max_rows + 1) * columns * 2);
+            }
+            break;
+        default:
+            break;  // 12h BL = 20h (print screen) included: nothing to see
+    }
+}
+
+// --- Interrupt 16h. ---
+
+bool bios_keyboard_interrupt_16h(Registers& regs) {
+    power_on_once();
+    switch (high(regs.ax)) {
+        case 0x00:
+            draw();
+            decode_a_key(true);
+            regs.ax = std::uint16_t(g_next_key);
+            g_next_key = -1;
+            return false;
+        case 0x01:
+            draw();
+            if (!decode_a_key(false)) return true;
+            regs.ax = std::uint16_t(g_next_key);
+            return false;
+        default:
+            return true;
+    }
+}
+
+// --- Data area and ports. ---
+
+std::uint8_t bios_data_byte(unsigned offset) {
+    power_on_once();
+    return g_machine.data[offset & 0xFF];
+}
+
+std::uint16_t bios_data_word(unsigned offset) {
+    power_on_once();
+    return data_word(offset);
+}
+
+void bios_set_data_byte(unsigned offset, std::uint8_t value) {
+    power_on_once();
+    g_machine.data[offset & 0xFF] = value;
+}
+
+void port_out(std::uint16_t port, std::uint8_t value) {
+    power_on_once();
+    Machine& m = g_machine;
+    switch (port) {
+        case 0x3D4:
+            m.crtc_index = value & 0x1F;
+            break;
+        case 0x3D5:
+            m.crtc[m.crtc_index] = value;
+            break;
+        case 0x43:
+            if ((value >> 6) == 2) {  // channel 2
+                m.timer2_access = (value >> 4) & 3;
+                m.timer2_mode = (value >> 1) & 7;
+                m.timer2_high_next = m.timer2_access == 2;
+            }
+            break;
+        case 0x42:
+            if (m.timer2_high_next)
+                m.timer2_divisor = std::uint16_t((m.timer2_divisor & 0x00FF) | (value << 8));
+            else
+                m.timer2_divisor = std::uint16_t((m.timer2_divisor & 0xFF00) | value);
+            if (m.timer2_access == 3) m.timer2_high_next = !m.timer2_high_next;
+            break;
+        case 0x61: {
+            bool was_on = (m.port61 & 3) == 3;
+            m.port61 = value;
+            bool square_wave = (m.timer2_mode & 3) == 3;
+            // A burst of beeps between two drawings is not a long noise.
+            if (!was_on && (value & 3) == 3 && square_wave && g_monitor.attached &&
+                g_monitor.bells_pending < 4)
+                ++g_monitor.bells_pending;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::uint8_t port_in(std::uint16_t port) {
+    power_on_once();
+    switch (port) {
+        case 0x61: return g_machine.port61;
+        case 0x3D5: return g_machine.crtc[g_machine.crtc_index];
+        default: return 0xFF;
+    }
+}
+
+// --- The machine and its terminal. ---
+
+bool bios_terminal_size(int* rows, int* cols) {
+    winsize ws{};
+    if (ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    *rows = ws.ws_row;
+    *cols = ws.ws_col;
+    return true;
+}
+
+void bios_attach_terminal() {
+    power_on_once();
+    g_monitor.sink = nullptr;
+    g_monitor.attached = true;
+    g_monitor.taken = false;
+}
+
+void bios_draw_display() {
+    power_on_once();
+    draw();
+}
+
+bool bios_wait_keystroke(std::int64_t timeout_ms) {
+    power_on_once();
+    draw();
+    std::int64_t deadline = clock_ms() + (timeout_ms > 0 ? timeout_ms : 0);
+    for (;;) {
+        if (decode_a_key(false)) return true;
+        std::int64_t left = timeout_ms < 0 ? -1 : deadline - clock_ms();
+        if (timeout_ms >= 0 && left <= 0) return false;
+        if (!terminal_wait_input(left)) return decode_a_key(false);
+    }
+}
+
+void bios_power_on() {
+    Machine& m = g_machine;
+    m.powered = true;
+    std::memset(m.data, 0, sizeof m.data);
+    std::memset(m.crtc, 0, sizeof m.crtc);
+    m.crtc_index = 0;
+    m.timer2_mode = m.timer2_access = 0;
+    m.timer2_high_next = false;
+    m.timer2_divisor = 0;
+    m.port61 = 0;
+    m.ega = -1;
+    m.data[data_ega_info] = 0x60;  // 256 KiB of display memory
+    set_mode(3);
+    g_monitor.attached = g_monitor.taken = false;
+    g_monitor.sink = nullptr;
+    g_monitor.bells_pending = 0;
+    g_taken_for_signal = 0;
+    g_output_length = 0;
+    g_pending_length = 0;
+    g_next_key = -1;
+}
+
+void bios_draw_into(std::string* sink, int rows, int cols) {
+    power_on_once();
+    g_monitor.sink = sink;
+    g_monitor.sink_rows = rows;
+    g_monitor.sink_columns = cols;
+    g_monitor.attached = sink != nullptr;
+    g_monitor.taken = false;
+    g_output_length = 0;
+}
+
+std::uint16_t bios_display_cell(int row, int column) {
+    power_on_once();
+    if (row < 0 || row >= max_rows || column < 0 || column >= columns) return 0;
+    return g_machine.memory[row * columns + column];
+}
+
+std::vector<std::uint16_t> bios_decode_keys(const std::string& bytes) {
+    std::vector<std::uint16_t> keys;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    int n = int(bytes.size());
+    int at = 0;
+    while (at < n) {
+        Decoded d = decode(b + at, n - at, false);
+        if (d.taken == 0) d = decode(b + at, n - at, true);
+        at += d.taken;
+        if (d.key >= 0) keys.push_back(std::uint16_t(d.key));
+    }
+    return keys;
+}
+
+char32_t cp437_character(unsigned char c) { return cp437[c]; }
+
+namespace internal {
+
+void bios_release_terminal() { give_back(); }
+
+void bios_finish_display() {
+    if (!g_monitor.attached) return;
+    if (!g_monitor.taken) draw();
+    give_back();
+    // The machine is off: later ways out (the exit hook after platform_exit)
+    // draw nothing.
+    g_monitor.attached = false;
+}
+
+void bios_release_from_signal() {
+    if (g_taken_for_signal) {
+        ssize_t r = write(1, give_back_modes, sizeof give_back_modes - 1);
+        (void)r;
+    }
+}
+
+}  // namespace internal
+
+}  // namespace platform

@@ -1,0 +1,482 @@
+// The PC BIOS stand-in: the video services and the data area they keep, the
+// ports and the speaker, the drawing of the display onto a terminal (in
+// process into a string, and on a pseudo-terminal with the terminal given
+// back on the way out and around a child), and the keyboard's decoding of the
+// terminal's bytes into PC keys.
+#include "platform/bios.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "support.h"
+
+namespace {
+
+using namespace platform;
+using platform_test::await_order;
+using platform_test::PtyChild;
+using platform_test::report;
+
+std::uint16_t reg(int high, int low) { return std::uint16_t(((high & 0xFF) << 8) | (low & 0xFF)); }
+
+Registers video(int ah, int al = 0, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                std::uint16_t dx = 0) {
+    Registers r;
+    r.ax = reg(ah, al);
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    bios_video_interrupt_10h(r);
+    return r;
+}
+
+void set_cursor(int row, int column, int page = 0) { video(0x02, 0, reg(page, 0), 0, reg(row, column)); }
+void write_chars(int ch, int attribute, int count, int page = 0) {
+    video(0x09, ch, reg(page, attribute), std::uint16_t(count));
+}
+void put_text(int row, int column, const std::string& text, int attribute = 0x07) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        set_cursor(row, column + int(i));
+        write_chars((unsigned char)text[i], attribute, 1);
+    }
+}
+std::string row_text(int row, int from = 0, int to = 79) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s.push_back(char(bios_display_cell(row, c) & 0xFF));
+    return s;
+}
+void load_8x8_font() { video(0x11, 0x12); }
+
+class PlatformBios : public ::testing::Test {
+  protected:
+    void SetUp() override { bios_power_on(); }
+    void TearDown() override { bios_power_on(); }
+    // Draws onto a monitor of the size into `drawn`, the first drawing (which
+    // takes the terminal and sends everything) dropped.
+    void watch(int rows = 25, int columns = 80) {
+        bios_draw_into(&drawn, rows, columns);
+        bios_draw_display();
+        drawn.clear();
+    }
+    std::string draw() {
+        drawn.clear();
+        bios_draw_display();
+        return drawn;
+    }
+    std::string drawn;
+};
+
+// --- Video services and the data area. ---
+
+TEST_F(PlatformBios, ModeSetKeepsItsStateInTheDataArea) {
+    EXPECT_EQ(bios_data_byte(0x49), 3);
+    EXPECT_EQ(bios_data_word(0x4A), 80);
+    EXPECT_EQ(bios_data_word(0x4C), 0x1000);
+    EXPECT_EQ(bios_data_word(0x60), 0x0607);
+    EXPECT_EQ(bios_data_word(0x63), 0x3D4);
+    EXPECT_EQ(bios_data_byte(0x84), 24);
+    Registers state = video(0x0F);
+    EXPECT_EQ(state.ax, reg(80, 3));
+    EXPECT_EQ(state.bx >> 8, 0);
+    EXPECT_EQ(bios_display_cell(24, 79), 0x0720);
+
+    put_text(3, 4, "x");
+    set_cursor(5, 6);
+    video(0x00, 0x83);  // bit 7: memory kept
+    EXPECT_EQ(bios_display_cell(3, 4), 0x0778);
+    EXPECT_EQ(bios_data_word(0x50), 0) << "the cursor goes home";
+    EXPECT_EQ(bios_data_byte(0x87) & 0x80, 0x80);
+    video(0x00, 0x03);
+    EXPECT_EQ(bios_display_cell(3, 4), 0x0720);
+    EXPECT_EQ(bios_data_byte(0x87) & 0x80, 0);
+}
+
+TEST_F(PlatformBios, CursorPositionsPerPageAndTheShape) {
+    set_cursor(12, 34);
+    set_cursor(1, 2, 3);
+    EXPECT_EQ(video(0x03, 0, reg(0, 0)).dx, reg(12, 34));
+    EXPECT_EQ(video(0x03, 0, reg(3, 0)).dx, reg(1, 2));
+    EXPECT_EQ(bios_data_word(0x50), reg(12, 34));
+    video(0x01, 0, 0, 0x0600);
+    EXPECT_EQ(video(0x03).cx, 0x0600);
+    EXPECT_EQ(bios_data_word(0x60), 0x0600);
+}
+
+TEST_F(PlatformBios, WriteRepeatsFromTheCursorWhichStays) {
+    set_cursor(1, 78);
+    write_chars('a', 0x1E, 3);
+    EXPECT_EQ(bios_display_cell(1, 78), 0x1E61);
+    EXPECT_EQ(bios_display_cell(1, 79), 0x1E61);
+    EXPECT_EQ(bios_display_cell(2, 0), 0x1E61) << "on into the next row";
+    EXPECT_EQ(bios_display_cell(2, 1), 0x0720);
+    EXPECT_EQ(video(0x03).dx, reg(1, 78));
+    // Never beyond the display's end; nothing for a count of 0 or page 1.
+    set_cursor(24, 79);
+    write_chars('z', 0x07, 500);
+    EXPECT_EQ(bios_display_cell(24, 79), 0x077A);
+    EXPECT_EQ(bios_display_cell(25, 0), 0x0720);
+    set_cursor(0, 0);
+    write_chars('q', 0x07, 0);
+    write_chars('q', 0x07, 1, 1);
+    EXPECT_EQ(bios_display_cell(0, 0), 0x0720);
+}
+
+struct ScrollCase {
+    const char* name;
+    int ah, lines, top, left, bottom, right;
+    std::vector<std::string> rows;  // rows 0..4, columns 0..3, after the scroll
+};
+
+TEST_F(PlatformBios, ScrollsAndBlanksRectangles) {
+    const ScrollCase cases[] = {
+        {"up one", 0x06, 1, 1, 0, 3, 2, {"aaaa", "cccb", "dddc", "   d", "eeee"}},
+        {"down two", 0x07, 2, 0, 1, 4, 3, {"a   ", "b   ", "caaa", "dbbb", "eccc"}},
+        {"zero blanks", 0x06, 0, 1, 1, 2, 2, {"aaaa", "b  b", "c  c", "dddd", "eeee"}},
+        {"more than its height", 0x07, 9, 3, 0, 4, 3, {"aaaa", "bbbb", "cccc", "    ", "    "}},
+        {"clipped to the display", 0x06, 1, 3, 2, 99, 200, {"aaaa", "bbbb", "cccc", "ddee", "ee  "}},
+        {"empty", 0x06, 1, 3, 2, 2, 3, {"aaaa", "bbbb", "cccc", "dddd", "eeee"}},
+    };
+    for (const ScrollCase& c : cases) {
+        bios_power_on();
+        for (int r = 0; r < 5; ++r) put_text(r, 0, std::string(4, char('a' + r)));
+        // Rows below 4 are blank, so what scrolls in from below 4 is blank.
+        video(c.ah, c.lines, reg(0x17, 0), reg(c.top, c.left), reg(c.bottom, c.right));
+        for (int r = 0; r < 5; ++r) EXPECT_EQ(row_text(r, 0, 3), c.rows[r]) << c.name << " row " << r;
+    }
+    // The uncovered cells take the fill attribute.
+    bios_power_on();
+    video(0x06, 1, reg(0x4F, 0), reg(0, 0), reg(24, 79));
+    EXPECT_EQ(bios_display_cell(24, 0), 0x4F20);
+    EXPECT_EQ(bios_display_cell(23, 0), 0x0720);
+}
+
+TEST_F(PlatformBios, TheEightByEightSetGives43RowsOnAnEgaOnly) {
+    bios_draw_into(&drawn, 50, 80);
+    load_8x8_font();
+    EXPECT_EQ(bios_data_byte(0x84), 42);
+    EXPECT_EQ(bios_data_byte(0x85), 8);
+    EXPECT_EQ(bios_data_word(0x4C), 0x1B80);
+    video(0x00, 0x03);
+    EXPECT_EQ(bios_data_word(0x4C), 0x1000);
+    EXPECT_EQ(bios_data_byte(0x84), 24);
+
+    // A monitor of fewer rows is on an adapter without the 43-line screen.
+    bios_power_on();
+    bios_draw_into(&drawn, 42, 80);
+    load_8x8_font();
+    EXPECT_EQ(bios_data_word(0x4C), 0x1000);
+    EXPECT_EQ(bios_data_byte(0x84), 24);
+    // The hardware stays what it was found to be while the machine runs.
+    bios_draw_into(&drawn, 50, 80);
+    load_8x8_font();
+    EXPECT_EQ(bios_data_byte(0x84), 24);
+}
+
+TEST_F(PlatformBios, PortsAndTheDataAreaKeepWhatIsWritten) {
+    port_out(0x3D4, 0x14);
+    port_out(0x3D5, 7);
+    port_out(0x3D4, 0x0A);
+    port_out(0x3D5, 9);
+    port_out(0x3D4, 0x14);
+    EXPECT_EQ(port_in(0x3D5), 7);
+    EXPECT_EQ(port_in(0x2F8), 0xFF);
+    bios_set_data_byte(0x87, std::uint8_t(bios_data_byte(0x87) | 1));
+    EXPECT_EQ(bios_data_byte(0x87) & 1, 1);
+}
+
+TEST_F(PlatformBios, TheSpeakerRingsTheTerminalsBellOncePerBeep) {
+    watch();
+    auto beep = [](std::uint8_t mode) {
+        port_out(0x43, mode);
+        port_out(0x42, 0xDC);
+        port_out(0x42, 0x02);
+        std::uint8_t kept = port_in(0x61);
+        port_out(0x61, std::uint8_t(kept | 3));
+        port_out(0x61, std::uint8_t(kept | 3));  // still on: no second sound
+        port_out(0x61, kept);
+    };
+    beep(0xB6);
+    EXPECT_EQ(draw(), "\a");
+    EXPECT_EQ(draw(), "");
+    beep(0xB6);
+    beep(0xB6);
+    EXPECT_EQ(draw(), "\a\a");
+    beep(0xB0);  // channel 2 counting, not a square wave: silent
+    EXPECT_EQ(draw(), "");
+}
+
+// --- Drawing. ---
+
+TEST_F(PlatformBios, TheFirstDrawingTakesTheTerminalAndSendsEveryCell) {
+    put_text(0, 0, "Hi");
+    set_cursor(3, 4);
+    bios_draw_into(&drawn, 25, 80);
+    EXPECT_EQ(drawn, "") << "nothing before the first drawing";
+    bios_draw_display();
+    ASSERT_EQ(drawn.rfind("\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J\x1b[37;40mHi", 0), 0u) << drawn;
+    // 2000 cells of one byte each, a new line for each row after the first,
+    // and the cursor left at (3, 4).
+    EXPECT_EQ(drawn.size(), 22 + 8 + 2000 + 24 * 2 + 6) << drawn;
+    EXPECT_EQ(drawn.substr(drawn.size() - 6), "\x1b[4;5H");
+    EXPECT_EQ(draw(), "") << "nothing changed, nothing sent";
+}
+
+TEST_F(PlatformBios, LaterDrawingsSendOnlyTheCellsThatChanged) {
+    watch();
+    put_text(2, 5, "A");
+    EXPECT_EQ(draw(), "\x1b[3;6HA\x1b[3;6H");
+    // A short stretch of unchanged cells in the same colours is written
+    // again rather than jumped over; a longer one is jumped over.
+    put_text(4, 10, "b");
+    put_text(4, 13, "c");
+    put_text(4, 30, "d");
+    set_cursor(4, 31);
+    EXPECT_EQ(draw(), "\x1b[5;11Hb  c\x1b[5;31Hd");
+    // Writing what is there already sends no cell: only the cursor moves.
+    put_text(4, 10, "b");
+    EXPECT_EQ(draw(), "\x1b[5;11H");
+}
+
+struct ColourCase {
+    int attribute;
+    const char* sgr;
+};
+
+TEST_F(PlatformBios, AttributesBecomeColours) {
+    const ColourCase cases[] = {
+        {0x70, "\x1b[30;47m"},  {0x1E, "\x1b[93;44m"}, {0x4F, "\x1b[97;41m"},
+        {0xC9, "\x1b[94;101m"}, {0x36, "\x1b[33;46m"}, {0x08, "\x1b[90;40m"},
+    };
+    watch();
+    for (const ColourCase& c : cases) {
+        put_text(0, 0, "x", c.attribute);
+        set_cursor(0, 1);
+        EXPECT_EQ(draw(), std::string(c.sgr) + "x") << std::hex << c.attribute;
+        put_text(0, 0, " ", 0x07);
+        draw();
+    }
+}
+
+TEST_F(PlatformBios, CharactersAreShownAsCodePage437InUtf8) {
+    EXPECT_EQ(cp437_character(0x84), U'\u00E4');
+    EXPECT_EQ(cp437_character(0x94), U'\u00F6');
+    EXPECT_EQ(cp437_character(0x81), U'\u00FC');
+    EXPECT_EQ(cp437_character(0xE1), U'\u00DF');
+    EXPECT_EQ(cp437_character(0xFF), U'\u00A0');
+    EXPECT_EQ(cp437_character(0x01), U'\u263A');
+    EXPECT_EQ(cp437_character(0x7F), U'\u2302');
+    EXPECT_EQ(cp437_character(0x00), U' ');
+    EXPECT_EQ(cp437_character('A'), U'A');
+    watch();
+    put_text(0, 0, "\x84\xFF\x01\xDB");
+    set_cursor(0, 4);
+    EXPECT_EQ(draw(), "\xC3\xA4\xC2\xA0\xE2\x98\xBA\xE2\x96\x88");
+}
+
+TEST_F(PlatformBios, AMonitorSmallerThanTheDisplayShowsWhatFits) {
+    watch(10, 40);
+    put_text(9, 39, "a");
+    put_text(9, 40, "b");
+    put_text(10, 0, "c");
+    set_cursor(20, 60);
+    EXPECT_EQ(draw(), "\x1b[10;40Ha\x1b[10;40H") << "clipped cells and cursor";
+}
+
+TEST_F(PlatformBios, AChangeOfHeightDrawsTheWholeDisplayAgain) {
+    watch(50, 80);
+    load_8x8_font();
+    auto new_lines = [](const std::string& d) {
+        int n = 0;
+        for (std::size_t at = d.find("\r\n"); at != std::string::npos; at = d.find("\r\n", at + 1)) ++n;
+        return n;
+    };
+    std::string d = draw();
+    EXPECT_EQ(d.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << "cleared first";
+    EXPECT_EQ(new_lines(d), 42) << "every row of 43 drawn";
+    video(0x00, 0x03);
+    d = draw();
+    EXPECT_EQ(d.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+    EXPECT_EQ(new_lines(d), 24);
+}
+
+TEST_F(PlatformBios, AChildGetsTheTerminalBackAndTheDisplayIsDrawnWholeAfterIt) {
+    watch();
+    put_text(0, 0, "before");
+    set_cursor(0, 6);
+    const char* argv[] = {"true", nullptr};
+    ASSERT_EQ(dos_spawn_wait("/bin/true", const_cast<char* const*>(argv), false), 0);
+    EXPECT_EQ(drawn, "before\x1b[0m\x1b[?7h") << "drawn, then the modes given back";
+    std::string d = draw();
+    ASSERT_EQ(d.rfind("\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J", 0), 0u) << d;
+    EXPECT_EQ(d.size(), 22 + 8 + 2000 + 24 * 2 + 6);
+}
+
+// --- The keyboard. ---
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::uint16_t> keys;
+};
+
+TEST(PlatformBiosKeys, TheTerminalsBytesBecomePcKeys) {
+    const KeyCase cases[] = {
+        {"letters with their scan codes", "aQ", {0x1E61, 0x1051}},
+        {"controls", "\x01\r\t\x7f", {0x1E01, 0x1C0D, 0x0F09, 0x0E7F}},
+        {"a NUL byte is Ctrl-@", std::string(1, '\0'), {0x0300}},
+        {"xterm cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F",
+         {0x4800, 0x5000, 0x4D00, 0x4B00, 0x4700, 0x4F00}},
+        {"application cursor keys", "\x1bOA\x1bOH", {0x4800, 0x4700}},
+        {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+         {0x5200, 0x5300, 0x4900, 0x5100, 0x4700, 0x4F00, 0x4700, 0x4F00}},
+        {"F1 to F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+        {"F5 to F10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+         {0x3F00, 0x4000, 0x4100, 0x4200, 0x4300, 0x4400}},
+        {"vt220 F1 to F5", "\x1b[11~\x1b[15~", {0x3B00, 0x3F00}},
+        {"Linux console F1 and F5", "\x1b[[A\x1b[[E", {0x3B00, 0x3F00}},
+        {"Shift, Ctrl, Alt F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {0x5400, 0x5E00, 0x6800}},
+        {"Shift, Ctrl, Alt F10", "\x1b[21;2~\x1b[21;5~\x1b[21;3~", {0x5D00, 0x6700, 0x7100}},
+        {"Alt before Ctrl", "\x1b[15;7~", {0x6C00}},
+        {"Ctrl with cursor keys", "\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[6;5~\x1b[1;5H\x1b[5;5~",
+         {0x7300, 0x7400, 0x7500, 0x7600, 0x7700, 0x8400}},
+        {"no PC code: the key itself", "\x1b[1;5A\x1b[1;2B\x1b[1;3C", {0x4800, 0x5000, 0x4D00}},
+        {"Shift-Tab", "\x1b[Z", {0x0F00}},
+        {"F11, F12 and others dropped", "\x1b[23~x\x1b[24;2~\x1b[?1;2cy\x1b[Ez\x1bOx",
+         {0x2D78, 0x1579, 0x2C7A}},
+        {"ESC and a letter are two keys", "\x1bx", {0x011B, 0x2D78}},
+        {"ESC at the end", "a\x1b", {0x1E61, 0x011B}},
+        {"an unfinished sequence is typed keys", "\x1b[1;", {0x011B, 0x1A5B, 0x0231, 0x273B}},
+        {"a sequence broken by a control", "\x1b[1\r", {0x011B, 0x1A5B, 0x0231, 0x1C0D}},
+        {"ESC ESC", "\x1b\x1b[A", {0x011B, 0x4800}},
+        {"UTF-8 umlauts", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F",
+         {0x0084, 0x0094, 0x0081, 0x008E, 0x0099, 0x009A, 0x00E1}},
+        {"three-byte UTF-8", "\xE2\x96\x88\xE2\x82\xA7", {0x00DB, 0x009E}},
+        {"no code-page-437 character: dropped", "\xE2\x82\xAC" "a\xF0\x9F\x98\x80", {0x1E61}},
+        {"control pictures are not control keys", "\xE2\x98\xBA", {}},
+        {"NBSP is 255", "\xC2\xA0", {0x00FF}},
+        {"Latin-1 bytes", "\xE4\xFC", {0x0084, 0x0081}},
+        {"an overlong form is Latin-1 bytes", "\xC0\xA4", {}},
+        {"a broken sequence keeps the next key", "\xC3" "a", {0x1E61}},
+        {"a surrogate is no UTF-8: Latin-1 bytes", "\xED\xA0\x80", {0x00A1, 0x00FF}},
+        {"an endless sequence is dropped up to its limit", "\x1b[" + std::string(40, '1') + "~q",
+         {0x0231, 0x0231, 0x0231, 0x0231, 0x0231, 0x0231, 0x0231, 0x0231, 0x0231, 0x0231, 0x297E,
+          0x1071}},
+    };
+    for (const KeyCase& c : cases) EXPECT_EQ(bios_decode_keys(c.bytes), c.keys) << c.name;
+}
+
+// Child side: one key as AH, AL reported.
+void report_key(int up, std::uint16_t key) {
+    report(up, char(key >> 8));
+    report(up, char(key & 0xFF));
+}
+std::uint16_t parent_key(PtyChild& child) {
+    int high = child.next_report(), low = child.next_report();
+    return std::uint16_t((high << 8) | low);
+}
+
+TEST(PlatformBiosKeyboard, KeysWaitAndStatusNeverTakes) {
+    PtyChild child([](int up, int order) {
+        platform_init();
+        bios_power_on();
+        bios_attach_terminal();
+        Registers r;
+        r.ax = 0x0100;
+        report(up, bios_keyboard_interrupt_16h(r) ? 'Z' : 'z');  // draws and takes the terminal
+        report(up, terminal_is_raw() ? 'R' : 'r');
+        for (int i = 0; i < 5; ++i) {
+            await_order(order);
+            // Status any number of times, then the key itself.
+            r.ax = 0x0100;
+            while (bios_keyboard_interrupt_16h(r)) bios_wait_keystroke(1000);
+            std::uint16_t seen = r.ax;
+            r.ax = 0x0100;
+            bios_keyboard_interrupt_16h(r);
+            report(up, r.ax == seen ? '=' : '!');
+            r.ax = 0x0000;
+            bios_keyboard_interrupt_16h(r);
+            report_key(up, r.ax);
+        }
+        std::exit(0);
+    });
+    ASSERT_EQ(child.next_report(), 'Z');
+    EXPECT_EQ(child.next_report(), 'R');
+    // One whole sequence, a sequence in pieces, and a lone ESC that is a key
+    // once nothing follows it, followed by what later comes on its own.
+    const std::vector<std::string> typed[] = {
+        {"\x1b[A"}, {"\x1b", "[", "1", "5", "~"}, {"\x1b"}, {"["}, {"\xC3", "\xA4"}};
+    const std::uint16_t expected[] = {0x4800, 0x3F00, 0x011B, 0x1A5B, 0x0084};
+    for (int i = 0; i < 5; ++i) {
+        child.give_order();
+        for (const std::string& piece : typed[i]) {
+            child.type(piece);
+            if (i == 1 || i == 4) ::usleep(5000);  // pieces well within the wait
+        }
+        EXPECT_EQ(child.next_report(), '=') << i;
+        EXPECT_EQ(parent_key(child), expected[i]) << i;
+    }
+    EXPECT_TRUE(WIFEXITED(child.wait()));
+}
+
+TEST(PlatformBiosKeyboard, TheDisplayIsDrawnWhenTheKeyboardIsAskedAndGivenBackAtTheEnd) {
+    PtyChild child([](int up, int order) {
+        platform_init();
+        winsize ws{25, 80, 0, 0};
+        ::ioctl(1, TIOCSWINSZ, &ws);
+        bios_power_on();
+        bios_attach_terminal();
+        Registers r;
+        r.ax = reg(0x09, 'W');
+        r.bx = 0x001E;
+        r.cx = 1;
+        bios_video_interrupt_10h(r);
+        report(up, 'W');
+        await_order(order);
+        r.ax = 0x0100;
+        bios_keyboard_interrupt_16h(r);
+        report(up, 'K');
+        await_order(order);
+        r.ax = reg(0x09, 'X');
+        bios_video_interrupt_10h(r);
+        platform_exit(0);
+    });
+    ASSERT_EQ(child.next_report(), 'W');
+    EXPECT_FALSE(child.output_pending()) << "nothing drawn before the keyboard is asked";
+    child.give_order();
+    ASSERT_EQ(child.next_report(), 'K');
+    std::string first = child.screen_output(22 + 8 + 1 + 8 + 1999 + 24 * 2 + 6, 2000);
+    EXPECT_EQ(first.rfind("\x1b[?7l", 0), 0u);
+    EXPECT_NE(first.find("\x1b[93;44mW"), std::string::npos);
+    child.give_order();
+    std::string last = child.screen_output(19, 2000);
+    EXPECT_EQ(last, "\x1b[93;44mX\r\x1b[0m\x1b[?7h") << "drawn, then given back";
+    int status = child.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    termios now = child.settings();
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), child.initial().c_lflag & (ICANON | ECHO));
+}
+
+TEST(PlatformBiosKeyboard, ASignalGivesTheModesBack) {
+    PtyChild child([](int up, int order) {
+        platform_init();
+        bios_power_on();
+        bios_attach_terminal();
+        bios_draw_display();
+        report(up, 'D');
+        for (;;) await_order(order);
+    });
+    ASSERT_EQ(child.next_report(), 'D');
+    child.screen_output(22 + 8 + 1920 + 23 * 2 + 6, 2000);  // a monitor of 24 rows
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.screen_output(9, 2000), "\x1b[0m\x1b[?7h");
+    child.wait();
+    termios now = child.settings();
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), child.initial().c_lflag & (ICANON | ECHO));
+}
+
+}  // namespace
