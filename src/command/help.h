@@ -4,8 +4,8 @@
 //
 // Key listings name keys as the key echo does and compress runs of
 // neighbouring keys with one binding.  A listing follows prefix keys into
-// their keymaps, but never into a keymap it is already listing, so keymaps
-// that reach each other through prefix keys are listed once each.  In wenx-pc
+// their keymaps, but never into a keymap it is already inside of: prefix
+// keymaps that reach each other never make a listing endless.  In wenx-pc
 // the scan-code keymap's keys are named with the PC key names while it is
 // listed, and only then.
 #pragma once
