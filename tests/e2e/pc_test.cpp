@@ -1,0 +1,201 @@
+// wenx-pc in a pseudo-terminal: its PC display drawn onto the terminal (the
+// start-up screen, code-page-437 letters shown as UTF-8, the colours), keys
+// typed as a terminal sends them (UTF-8 letters, the xterm cursor and
+// function keys reaching the scan-code bindings), the 43-line screen, the
+// terminal it cannot use, and the terminal given back on leaving.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/harness.h"
+
+namespace wenx::e2e {
+namespace {
+
+constexpr int rows = 25;
+constexpr int message_row = rows - 1;
+constexpr int mode_line_row = rows - 2;
+
+// The mode line's blanks are written in standout, which the PC shows as the
+// character 255: a no-break space on the terminal.
+std::string plain(std::string text) {
+    for (std::size_t at; (at = text.find("\u00a0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+}
+
+class Pc : public E2eTest {
+  protected:
+    Options editor(std::vector<std::string> args = {}, int height = rows) {
+        std::vector<std::string> argv = {WENX_PC_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        Options o = dir.options(argv);
+        o.rows = height;
+        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        return o;
+    }
+    static ::testing::AssertionResult mode_line_shows(Session& s, int row, const std::string& text) {
+        return s.wait_until("the mode line shows " + text, [&](const Screen& screen) {
+            return plain(screen.row(row)).find(text) != std::string::npos;
+        });
+    }
+    Session& started(std::vector<std::string> args = {}) {
+        Session& s = start(editor(std::move(args)));
+        EXPECT_TRUE(mode_line_shows(s, mode_line_row, "WENX (Text)"));
+        return s;
+    }
+};
+
+TEST_F(Pc, StartsWithTheVersionAndTheMainBuffer) {
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
+    ASSERT_TRUE(mode_line_shows(s, mode_line_row, "---  WENX (Text)   Buffer: Main  \"[No file]\" - (10:00) ---"));
+    EXPECT_EQ(s.cursor(), (Pos{0, 0}));
+    EXPECT_EQ(s.row(0), "");
+    // The first key clears the message.
+    s.keys("C-C");
+    EXPECT_TRUE(s.wait_row(message_row, ""));
+}
+
+TEST_F(Pc, TypingAndCursorKeys) {
+    Session& s = started();
+    s.keys("o n e RET t w o");
+    ASSERT_TRUE(s.wait_row(1, "two"));
+    EXPECT_EQ(s.row(0), "one");
+    // The xterm cursor keys arrive as the PC's scan codes, bound in prefix-3:
+    // Up runs previous-line, Left backward-character, Home beginning-of-line.
+    s.send("\x1b[A");
+    ASSERT_TRUE(s.wait_until("Up", [](const Screen& sc) { return sc.cursor() == Pos{0, 3}; }));
+    s.send("\x1b[D");
+    ASSERT_TRUE(s.wait_until("Left", [](const Screen& sc) { return sc.cursor() == Pos{0, 2}; }));
+    s.send("\x1bOH");
+    ASSERT_TRUE(s.wait_until("Home", [](const Screen& sc) { return sc.cursor() == Pos{0, 0}; }));
+    s.send("\x1b[3~");  // Del: delete-next-character
+    ASSERT_TRUE(s.wait_row(0, "ne"));
+    s.send("\x1b[B\x1b[F");  // Down, End
+    ASSERT_TRUE(s.wait_until("End", [](const Screen& sc) { return sc.cursor() == Pos{1, 3}; }));
+    s.send("\x1b[1;5D");  // Ctrl-Left: backward-word
+    ASSERT_TRUE(s.wait_until("Ctrl-Left", [](const Screen& sc) { return sc.cursor() == Pos{1, 0}; }));
+    // ESC and a letter stay two keys: ESC f is forward-word.
+    s.keys("ESC f");
+    ASSERT_TRUE(s.wait_until("ESC f", [](const Screen& sc) { return sc.cursor() == Pos{1, 3}; }));
+}
+
+TEST_F(Pc, FunctionKeysAreNamedByTheirPcNames) {
+    Session& s = started();
+    Mark before = s.mark();
+    s.send("\x1bOP");  // F1, unbound: the prefix key has an empty name
+    ASSERT_TRUE(s.wait_row(message_row, "[ F1 unbound]"));
+    EXPECT_TRUE(s.wait_output("\a", before)) << "the speaker rings the terminal's bell";
+    s.send("\x1b[15;2~");
+    ASSERT_TRUE(s.wait_row(message_row, "[ Shift F5 unbound]"));
+    s.send("\x1b[Z");  // Shift-Tab is scan code 15, named as the PC names it
+    ASSERT_TRUE(s.wait_row(message_row, "[ Left unbound]"));
+    // After a scan code an ordinary key is named as usual again.
+    s.keys("C-X C-Q");
+    ASSERT_TRUE(s.wait_row(message_row, "[C-X C-Q unbound]"));
+}
+
+TEST_F(Pc, UmlautsAreLettersTypedAndShownInUtf8AndSavedInCodePage437) {
+    dir.write_file("u.txt", "\x84\x94\x81 \x8E\x99\x9A\n");
+    Session& s = started({"u.txt"});
+    ASSERT_TRUE(s.wait_row(0, "äöü ÄÖÜ"));
+    s.keys("C-E SPC");
+    s.send("gr\xc3\xbcn \xc3\x9f");
+    ASSERT_TRUE(s.wait_row(0, "äöü ÄÖÜ grün ß"));
+    // They are letters: a word goes back over them as one.
+    s.keys("ESC b");
+    ASSERT_TRUE(s.wait_until("backward-word", [](const Screen& sc) { return sc.cursor() == Pos{0, 8}; }));
+    s.keys("ESC f");
+    ASSERT_TRUE(s.wait_until("forward-word", [](const Screen& sc) { return sc.cursor() == Pos{0, 12}; }));
+    s.keys("ESC b ESC b");
+    ASSERT_TRUE(s.wait_until("backward-word", [](const Screen& sc) { return sc.cursor() == Pos{0, 4}; }));
+    s.keys("C-X C-S");
+    const std::string saved = "\x84\x94\x81 \x8E\x99\x9A gr\x81n \xE1\r\n";
+    EXPECT_TRUE(s.wait_until("saved", [&](const Screen&) { return dir.read_file("u.txt") == saved; }));
+}
+
+TEST_F(Pc, TextAndModeLineHaveThePcColours) {
+    Session& s = started();
+    s.keys("h i");
+    ASSERT_TRUE(s.wait_row(0, "hi"));
+    // Light grey on black, and the mode line the other way round.
+    Cell text = s.cell(0, 0);
+    EXPECT_EQ(text.fg, Colour::palette(7));
+    EXPECT_EQ(text.bg, Colour::palette(0));
+    EXPECT_EQ(s.cell(10, 40).bg, Colour::palette(0)) << "blank rows too";
+    Cell mode = s.cell(mode_line_row, 5);
+    EXPECT_EQ(mode.fg, Colour::palette(0));
+    EXPECT_EQ(mode.bg, Colour::palette(7));
+    EXPECT_FALSE(mode.reverse);
+
+    // Yellow on blue, the whole screen redrawn in them.
+    s.keys("M-x set SPC background-color RET 1 RET");
+    ASSERT_TRUE(s.wait_until("blue", [](const Screen& sc) { return sc.cell(10, 40).bg == Colour::palette(4); }));
+    s.keys("M-x set SPC foreground-color RET 14 RET");
+    ASSERT_TRUE(s.wait_until("yellow", [](const Screen& sc) { return sc.cell(0, 0).fg == Colour::palette(11); }));
+    EXPECT_EQ(s.cell(0, 0).bg, Colour::palette(4));
+    EXPECT_EQ(s.cell(0, 0).text, "h");
+    EXPECT_EQ(s.cell(mode_line_row, 5).fg, Colour::palette(4));
+    EXPECT_EQ(s.cell(mode_line_row, 5).bg, Colour::palette(11));
+    // The mode line's own colour: white on red.
+    s.keys("M-x set SPC mode-line-color RET 79 RET");
+    ASSERT_TRUE(s.wait_until("white on red", [](const Screen& sc) {
+        return sc.cell(mode_line_row, 5).bg == Colour::palette(1);
+    }));
+    EXPECT_EQ(s.cell(mode_line_row, 5).fg, Colour::palette(15));
+}
+
+TEST_F(Pc, EgaGives43LinesAndLeavingClearsThemBack) {
+    Options o = editor({}, 50);
+    o.env.push_back({"EGA", ""});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(42, "Wenx (4.8c)"));
+    ASSERT_TRUE(mode_line_shows(s, 41, "WENX (Text)"));
+    s.keys("a b c");
+    ASSERT_TRUE(s.wait_row(0, "abc"));
+    EXPECT_EQ(s.row(43), "") << "nothing below the display";
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_row(42, "Some buffers haven't been saved; leave anyway?"));
+    s.keys("y RET");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
+    EXPECT_EQ(s.screen().text().find_first_not_of('\n'), std::string::npos)
+        << "back in 25-line text mode, cleared";
+    EXPECT_EQ(s.cursor(), (Pos{0, 0}));
+    EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
+}
+
+TEST_F(Pc, EgaOnATerminalOfFewerRowsStaysAt25Lines) {
+    Options o = editor({}, 30);
+    o.env.push_back({"TERM", "ega"});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
+    EXPECT_TRUE(mode_line_shows(s, mode_line_row, "WENX (Text)"));
+}
+
+TEST_F(Pc, LeavingGivesTheTerminalBack) {
+    Session& s = started();
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
+    EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
+    // The message row blank with the cursor at its start, the screen as it
+    // was, and the terminal's own colours and margins back.
+    EXPECT_EQ(s.row(message_row), "");
+    EXPECT_EQ(s.cursor(), (Pos{message_row, 0}));
+    EXPECT_TRUE(plain(s.row(mode_line_row)).find("WENX (Text)") != std::string::npos);
+    std::string out = s.output();
+    EXPECT_EQ(out.substr(out.size() - 9), "\x1b[0m\x1b[?7h");
+}
+
+TEST_F(Pc, ATerminalSmallerThanTheDisplayIsRefused) {
+    Session& s = start(editor({}, 24));
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(s.exit_status(), ExitStatus::exited(1));
+    EXPECT_EQ(s.row(0), "[Terminal smaller than 80x25]");
+    EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
+}
+
+}  // namespace
+}  // namespace wenx::e2e
