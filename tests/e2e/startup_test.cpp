@@ -258,13 +258,18 @@ TEST_F(Consoles, DosDeliversTheNulKeyAndFirmwareNever) {
 
 TEST_F(Consoles, CursorKeysArriveAsTheBytesTheTerminalSends) {
     // Both consoles hand on the terminal's bytes unchanged: the up-arrow's
-    // ESC [ A is ESC [ (a command of the escape keymap) and then the letter A.
+    // ESC [ A is ESC [ (backward-paragraph, which finds nothing before the
+    // start of an empty buffer and leaves the point there) and then the
+    // letter A.
     for (const char* program : {WENX_FW_PROGRAM, WENX_DOS_PROGRAM}) {
         Session& s = start(editor(program));
         ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
         s.send("\x1b[A");
         ASSERT_TRUE(s.wait_row(0, "A")) << program;
-        EXPECT_TRUE(s.wait_row(23, "[backward-paragraph is not built yet]")) << program;
+        EXPECT_TRUE(s.wait_until("the cursor after the A", [](const Screen& screen) {
+            return screen.cursor() == Pos{0, 1};
+        })) << program;
+        EXPECT_TRUE(s.wait_row(23, "")) << program;
     }
 }
 
