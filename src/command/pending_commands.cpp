@@ -12,15 +12,5 @@ namespace {
 
 }  // namespace
 
-void cmd_compile_it() { not_built_yet(); }
-void cmd_current_error() { not_built_yet(); }
-void cmd_filter_region() { not_built_yet(); }
-void cmd_next_error() { not_built_yet(); }
-void cmd_parse_errors() { not_built_yet(); }
-void cmd_previous_error() { not_built_yet(); }
-void cmd_shell_command() { not_built_yet(); }
-void cmd_shell_command_no_buffer() { not_built_yet(); }
-void cmd_shell_command_to_buffer() { not_built_yet(); }
-void cmd_shell_command_with_typeout() { not_built_yet(); }
 
 }  // namespace wenx

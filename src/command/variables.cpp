@@ -24,6 +24,7 @@
 #include "edit/insert.h"
 #include "files/compile_errors.h"
 #include "files/file_io.h"
+#include "files/process.h"
 #include "search/regex_compile.h"
 #include "search/search.h"
 #include "search/tags.h"
@@ -49,7 +50,6 @@ char comment_format[80] = "/*%n%! * %c%!%n */";
 int physical_tabstop = 8;
 int interrupt_character = 29;
 int search_exit_char = 13;
-int write_files_on_make = 1;
 
 namespace {
 

@@ -49,7 +49,6 @@ extern char comment_format[80];      // `comment-format`: comment filling
 extern int physical_tabstop;         // `physical-tabstop`: cursor motion
 extern int interrupt_character;      // `interrupt-character`: stored only
 extern int search_exit_char;         // `search-exit-char`: incremental search
-extern int write_files_on_make;      // `write-files-on-make`: compile-it
 
 // Reads a number in the base: 0 with the value in *out, or -1 when strict and
 // the text is not a number.  A digit too large for the base complains "You

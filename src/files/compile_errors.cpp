@@ -1,8 +1,23 @@
 // The compile-error list.  Entries are allocated one at a time and freed
-// together; nothing but this file links or frees them.
+// together; nothing but this file links or frees them (kill_buffer frees
+// them through free_error_list).  parse-errors always ends: each search
+// starts after the previous match, and an empty match moves the point one
+// character on before the next search.
 #include "files/compile_errors.h"
 
+#include <new>
+
+#include "command/command_procs.h"
+#include "command/numeric_arg.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "search/regex_compile.h"
+#include "search/search.h"
+#include "store/buffer.h"
+#include "store/errors.h"
+#include "store/point.h"
 #include "store/util.h"
+#include "terminal/screen.h"
 
 namespace wenx {
 
@@ -14,6 +29,48 @@ char error_format_string[error_format_string_size] =
     "*\\([^(]*\\)(\\([0-9]*\\))$\\|( \\([^(]*\\)(\\([0-9]*\\)) ),";
 int error_window_size = 20;
 
+namespace {
+
+// The line number of a message: its leading digits (none gives 0).  Nine
+// digits at most reach it, so it never wraps.
+int message_line_number(const char* text) {
+    int n = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) n = n * 10 + (*text - '0');
+    return n;
+}
+
+// Moves a walk through a buffer's lines to line number target (1-based; a
+// number below 1 is the first line), stopping at the buffer's ends.  number
+// is the walk line's number, kept true, so that a target past the end does
+// not shift the numbers of later messages.
+Line* walk_to_line(Buffer* buffer, Line* walk, int& number, int target) {
+    if (target < 1) target = 1;
+    while (number < target && walk != buffer->last_line && walk->next) {
+        walk = walk->next;
+        ++number;
+    }
+    while (number > target && walk != buffer->first_line && walk->prev) {
+        walk = walk->prev;
+        --number;
+    }
+    return walk;
+}
+
+// The point one character on, to the next line's start at a line's end;
+// false at the end of the buffer.
+bool step_point_on() {
+    Buffer* b = current_buffer;
+    if (b->char_index < line_length(b->line)) {
+        set_point(b->line, b->char_index + 1);
+        return true;
+    }
+    if (b->line == b->last_line || !b->line->next) return false;
+    set_point(b->line->next, 0);
+    return true;
+}
+
+}  // namespace
+
 void free_error_list() {
     for (ErrorEntry* e = error_list_head; e;) {
         ErrorEntry* next = e->next;
@@ -24,5 +81,151 @@ void free_error_list() {
     error_list_head = nullptr;
     current_error = nullptr;
 }
+
+ErrorEntry* add_error(ErrorEntry* prev, Line* error_line, Buffer* file_buffer, Line* file_line,
+                      int char_index) {
+    if (!prev) free_error_list();
+    ErrorEntry* e = new (checked_alloc(sizeof(ErrorEntry))) ErrorEntry;
+    e->file_buffer = file_buffer;
+    e->error_line = error_line;
+    e->file_line = file_line;
+    e->char_index = char_index;
+    e->prev = prev;
+    if (prev) {
+        prev->next = e;
+    } else {
+        error_list_head = e;
+        current_error = e;
+    }
+    return e;
+}
+
+void cmd_parse_errors() {
+    free_error_list();
+    go_to_buffer_start();
+    error_buffer = current_buffer;
+    static unsigned char code[pattern_code_size];
+    static const unsigned char* alternatives[alternatives_table_size];
+    compile_pattern(error_format_string, 1, code, alternatives);
+
+    ErrorEntry* prev = nullptr;
+    int prev_number = -1;
+    Buffer* prev_file = nullptr;
+    Line* walk = nullptr;
+    int walk_number = 1;
+    for (;;) {
+        Position start;
+        get_point_pos(&start);
+        Position* found = search_from_point(1, code, alternatives);
+        if (!found) break;
+        Position at = *found;
+        set_point(at.line, at.char_index);
+
+        char file_name[path_storage_size];
+        char number[10];
+        copy_group(1, file_name, sizeof file_name);
+        copy_group(2, number, sizeof number);
+        Buffer* file = find_file_buffer(nullptr, file_name, 1);
+        if (file != prev_file) {
+            prev_file = file;
+            prev_number = -1;
+            walk = file->first_line;
+            walk_number = 1;
+        }
+        int n = message_line_number(number);
+        // One entry per distinct line of a file in a row.
+        if (n != prev_number) {
+            walk = walk_to_line(file, walk, walk_number, n);
+            prev = add_error(prev, at.line, file, walk, 0);
+            prev_number = n;
+        }
+        // An empty match would be found here again.
+        if (at.line == start.line && at.char_index == start.char_index && !step_point_on()) break;
+    }
+    if (error_list_head) cmd_current_error();
+}
+
+void step_error(int forward, int n) {
+    if (!current_error) complain("No errors!");
+    ErrorEntry* e = current_error;
+    if (!(forward ? e->next : e->prev))
+        complain("You're at the %s error.", forward ? "last" : "first");
+    if (n < 1) n = 1;
+    for (; n > 0; --n) {
+        ErrorEntry* next = forward ? e->next : e->prev;
+        if (!next) break;
+        e = next;
+    }
+    current_error = e;
+}
+
+void step_error_and_show(int forward) {
+    // Each step moves at least one entry or complains at the end, so the
+    // skipping of entries whose lines are gone always ends.
+    do {
+        step_error(forward, arg_value());
+    } while (!error_is_valid());
+    cmd_current_error();
+}
+
+int error_is_valid() {
+    const ErrorEntry* e = current_error;
+    if (!e || !error_buffer || !e->file_buffer) return 0;
+    return line_in_list(error_buffer->first_line, e->error_line) &&
+           line_in_list(e->file_buffer->first_line, e->file_line);
+}
+
+void size_error_window(int percent) {
+    int rows = terminal_lines * percent / 100;
+    Window* w = current_window;
+    if (rows < 1 || !w || w->next == w) return;
+    int n = rows + 1 - w->height;
+    // Growing takes the rows from the next window, which keeps its two.
+    if (n > 0 && n > w->next->height - 2) n = w->next->height - 2;
+    if (n != 0) resize_window(w, n);
+}
+
+void cmd_current_error() {
+    if (!current_error) complain("No errors!");
+    if (!error_is_valid()) {
+        request_bell();
+        return;
+    }
+    const ErrorEntry* e = current_error;
+    Buffer* file = e->file_buffer;
+    Window* error_window = window_of_buffer(error_buffer);
+    Window* file_window = window_of_buffer(file);
+    if (error_window && !file_window) {
+        set_current_window(error_window);
+        pop_to_buffer(file->name, 0, -1);
+        file_window = current_window;
+    } else if (file_window && !error_window) {
+        set_current_window(file_window);
+        pop_to_buffer(error_buffer->name, 0, -1);
+        error_window = current_window;
+    } else if (!error_window && !file_window) {
+        pop_to_buffer(error_buffer->name, 0, -1);
+        error_window = current_window;
+        pop_to_buffer(file->name, 0, -1);
+        file_window = current_window;
+    }
+    // The windows were found by the buffers' names: never set a point in a
+    // window that shows another buffer.
+    if (error_window->buffer != error_buffer || file_window->buffer != file) complain();
+
+    set_current_window(error_window);
+    set_point(e->error_line, 0);
+    set_window_top(error_window, e->error_line);
+    // The message stays the first row: no recentring left over from before.
+    error_window->flags &= ~window_recentre;
+    size_error_window(error_window_size);
+
+    set_current_window(file_window);
+    set_point(e->file_line, e->char_index);
+}
+
+void cmd_next_error() { step_error_and_show(1); }
+
+void cmd_previous_error() { step_error_and_show(0); }
 
 }  // namespace wenx

@@ -1,5 +1,11 @@
 // The compile-error list: entries that point both at a compiler message in
-// the parsed buffer and at the named line of the named file.
+// the parsed buffer and at the named line of the named file, the commands
+// that build it and walk it, and the sizing of the error window.
+//
+// Entries point into two buffers whose editing does not update them: every
+// use checks error_is_valid first.  kill_buffer frees the whole list when the
+// parsed buffer or any file buffer of an entry is killed, so no entry ever
+// refers to a freed buffer.
 #pragma once
 
 namespace wenx {
@@ -23,7 +29,8 @@ extern ErrorEntry* current_error;
 extern Buffer* error_buffer;
 
 // The variables `error-format-string` (the pattern of compiler messages, at
-// most 255 characters) and `error-window-size` (percent of the screen given
+// most 255 characters: group 1 the file name and group 2 the line number in
+// every alternative) and `error-window-size` (percent of the screen given
 // to the error window, 20).
 inline constexpr int error_format_string_size = 256;
 extern char error_format_string[error_format_string_size];
@@ -31,5 +38,24 @@ extern int error_window_size;
 
 // Frees every entry; error_list_head and current_error become null.
 void free_error_list();
+// A new entry after prev; a null prev starts a new list (the old one freed
+// first) whose head and current entry it is.
+ErrorEntry* add_error(ErrorEntry* prev, Line* error_line, Buffer* file_buffer, Line* file_line,
+                      int char_index);
+// Moves current_error n entries toward next (forward 1) or prev (forward 0),
+// stopping quietly at the end of the list; an n below 1 moves one entry.
+// "No errors!" without a list, "You're at the %s error." at the end it
+// would move from.
+void step_error(int forward, int n);
+// The body of next-error and previous-error: steps by the numeric argument
+// until the entry is valid, then shows it.
+void step_error_and_show(int forward);
+// 1 when current_error's lines still belong to error_buffer and to its file
+// buffer.
+int error_is_valid();
+// Sizes the current window to percent of the screen lines (its text rows;
+// the mode line comes on top).  Nothing below one row or with one window;
+// a neighbour is never shrunk below its smallest size.
+void size_error_window(int percent);
 
 }  // namespace wenx

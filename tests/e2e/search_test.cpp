@@ -1,8 +1,9 @@
 // Searching in the running editors as a user types it: the search commands
 // and their complaints, replace-string and query-replace-string with their
 // questions and a recursive edit, tag lookup from the keyboard and from the
-// command line, and incremental search with its prompt following each key;
-// the screen is checked, and the bytes saved where the text changed.
+// command line, and incremental search with its prompt following each key
+// (and, in wenx-pc, ended by a cursor key); the screen is checked, and the
+// bytes saved where the text changed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -193,6 +194,28 @@ TEST_P(Search, IncrementalSearchFollowsEachKey) {
     EXPECT_TRUE(cursor_at(s, {0, 15}));
     s.keys("C-G");
     ASSERT_TRUE(cursor_at(s, {0, 22}));
+}
+
+// In wenx-pc a cursor key ends an incremental search and moves as a command:
+// its first byte (255) introduces the PC function keys.
+class SearchPc : public E2eTest {};
+
+TEST_F(SearchPc, ACursorKeyEndsAnIncrementalSearch) {
+    dir.write_file("a.txt", "one\ntwo\nthree\n");
+    Options o = dir.options({WENX_PC_PROGRAM, "a.txt"});
+    o.rows = 25;
+    o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row_contains(24, "\"a.txt\""));
+    s.keys("M-x i-search-forward RET t h r");
+    ASSERT_TRUE(s.wait_row(24, "I-search: thr"));
+    ASSERT_TRUE(s.wait_until("after thr", [](const Screen& sc) {
+        return sc.cursor() == Pos{2, 3};
+    }));
+    s.send("\x1b[A");  // Up: previous-line
+    ASSERT_TRUE(s.wait_until("Up", [](const Screen& sc) { return sc.cursor() == Pos{1, 3}; }));
+    s.keys("x");
+    EXPECT_TRUE(s.wait_row(1, "twox"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Search, ::testing::ValuesIn(programs),
