@@ -8,7 +8,7 @@ namespace wenx {
 
 namespace {
 
-[[noreturn]] void not_built_yet() { complain("[%f is not built yet]"); }
+[[noreturn, maybe_unused]] void not_built_yet() { complain("[%f is not built yet]"); }
 
 }  // namespace
 
