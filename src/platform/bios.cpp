@@ -59,6 +59,8 @@ struct Machine {
     std::uint16_t timer2_divisor = 0;
     std::uint8_t port61 = 0;
     int ega = -1;  // -1 not asked yet, 0 no, 1 yes
+    // Something the picture shows may have changed since the last drawing.
+    bool changed = true;
 };
 Machine g_machine;
 
@@ -284,6 +286,10 @@ void take_terminal() {
 void draw() {
     Monitor& mon = g_monitor;
     if (!mon.attached) return;
+    // The keyboard is asked often while the editor waits: with nothing new
+    // to show, a drawing costs nothing.
+    if (mon.taken && !g_machine.changed && mon.bells_pending == 0) return;
+    g_machine.changed = false;
     int mrows = max_rows, mcols = columns;
     if (!monitor_size(&mrows, &mcols)) {
         mrows = max_rows;
@@ -609,6 +615,7 @@ bool decode_a_key(bool wait) {
 void bios_video_interrupt_10h(Registers& regs) {
     power_on_once();
     Machine& m = g_machine;
+    if (high(regs.ax) != 0x03 && high(regs.ax) != 0x0F) m.changed = true;
     switch (high(regs.ax)) {
         case 0x00:
             set_mode(low(regs.ax));
@@ -711,6 +718,7 @@ std::uint16_t bios_data_word(unsigned offset) {
 void bios_set_data_byte(unsigned offset, std::uint8_t value) {
     power_on_once();
     g_machine.data[offset & 0xFF] = value;
+    g_machine.changed = true;
 }
 
 void port_out(std::uint16_t port, std::uint8_t value) {
@@ -806,6 +814,7 @@ void bios_power_on() {
     m.timer2_divisor = 0;
     m.port61 = 0;
     m.ega = -1;
+    m.changed = true;
     m.data[data_ega_info] = 0x60;  // 256 KiB of display memory
     set_mode(3);
     g_monitor.attached = g_monitor.taken = false;

@@ -53,6 +53,7 @@ class PcScreen : public test::EditTest {
         mode_line_color = 0;
         pc_video_setup();
         EditTest::SetUp();
+        can_scroll = 1;  // as the set-up gives it on any PC display
     }
     void TearDown() override {
         EditTest::TearDown();
