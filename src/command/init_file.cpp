@@ -108,6 +108,9 @@ int read_init_file(const char* name) {
     unsigned char stream_buffer[init_line_limit];
     Stream* stream = open_file(name, stream_buffer, file_mode_read, 0, 1);
     if (!stream) return 0;
+    // The files being read survive the clean-up after a failed line, which
+    // closes whatever the line left open.
+    stream->flags |= stream_flag_keep_open;
     ++init_file_depth;
     IfState state = IfState::outside;
     {
@@ -130,6 +133,7 @@ int read_init_file(const char* name) {
                 int code = unwind_code_of(std::current_exception());
                 if (code == unwind_leave) throw;
                 input_string = nullptr;
+                close_all_streams();
                 record_init_error(name, number, line);
                 prompt_column = 0;
             }

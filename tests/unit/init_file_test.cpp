@@ -13,6 +13,7 @@
 #include "command/command_procs.h"
 #include "command/command_table.h"
 #include "command/key_reader.h"
+#include "command/macros.h"
 #include "command/prompt.h"
 #include "command/variables.h"
 #include "display/message.h"
@@ -20,6 +21,7 @@
 #include "search/regex_compile.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/stream.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
@@ -242,6 +244,26 @@ TEST_F(InitFile, NestedFilesAndAFileThatReadsItself) {
     ASSERT_GE(errors.size(), 2u);
     EXPECT_EQ(errors[0], "wenx.rc:1:source wenx.rc");
     EXPECT_EQ(errors[1], "\t[Too many open files!]");
+}
+
+TEST_F(InitFile, AFailedLineLeavesNoFileOpen) {
+    auto open_streams = [] {
+        int n = 0;
+        for (const Stream& slot : stream_table) n += slot.flags != 0;
+        return n;
+    };
+    int before = open_streams();
+    // The write fails when the stream's buffer is full, before the file is
+    // closed.
+    std::string body(300, 'x');
+    ASSERT_EQ(read_rc("define-macro m " + body + "\ndefine-macro n " + body +
+                      "\nwrite-macros-to-file /dev/full\nset right-margin 56\n"),
+              0);
+    EXPECT_EQ(int_variable("right-margin"), 56);
+    ASSERT_EQ(rc_errors().size(), 3u);
+    EXPECT_EQ(rc_errors()[1].rfind("\t[I/O error", 0), 0u) << rc_errors()[1];
+    EXPECT_EQ(open_streams(), before);
+    while (kbd_macro.next) delete_macro_record(kbd_macro.next);
 }
 
 TEST_F(InitFile, LeavingFromAFilePassesThrough) {
