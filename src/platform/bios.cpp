@@ -642,7 +642,7 @@ void bios_video_interrupt_10h(Registers& regs) {
             int n = low(regs.ax);
             if (n == 0 || n > height) n = height;
             std::uint16_t blank = std::uint16_t((high(regs.bx) << 8) | ' ');
-            auto row = [&m](int r) { return m.memory + r * columns; };
+            auto row = [](int r) { return g_machine.memory + r * columns; };
             if (up) {
                 for (int r = top; r + n <= bottom; ++r)
                     for (int c = left; c <= right; ++c) row(r)[c] = row(r + n)[c];

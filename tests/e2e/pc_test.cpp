@@ -79,6 +79,19 @@ TEST_F(Pc, TypingAndCursorKeys) {
     // ESC and a letter stay two keys: ESC f is forward-word.
     s.keys("ESC f");
     ASSERT_TRUE(s.wait_until("ESC f", [](const Screen& sc) { return sc.cursor() == Pos{1, 3}; }));
+    // The character 255 (a no-break space) is the prefix key itself: the
+    // next key is taken as a scan code, and H is 72, the code of Up.
+    s.send("\xc2\xa0H");
+    ASSERT_TRUE(s.wait_until("255 H", [](const Screen& sc) { return sc.cursor() == Pos{0, 2}; }));
+    EXPECT_EQ(s.row(0), "ne");
+}
+
+TEST_F(Pc, TheClockFollowsMidnightWithoutAKey) {
+    Options o = editor();
+    o.env.back() = {"WENX_TEST_CLOCK", "2026-12-27 23:59:58"};
+    Session& s = start(o);
+    ASSERT_TRUE(mode_line_shows(s, mode_line_row, "(23:59)"));
+    EXPECT_TRUE(mode_line_shows(s, mode_line_row, "(00:00)"));
 }
 
 TEST_F(Pc, FunctionKeysAreNamedByTheirPcNames) {
