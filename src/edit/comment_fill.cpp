@@ -24,6 +24,7 @@
 #include "store/errors.h"
 #include "store/marks.h"
 #include "store/point.h"
+#include "store/util.h"
 
 namespace wenx {
 
@@ -57,6 +58,13 @@ void plain_pattern(const char* text, char* out) {
     *out = '\0';
 }
 
+// Inserts a piece of decoration at the point whole, or complains with nothing
+// inserted: half a closing would leave the comment open.
+void insert_whole(const char* text, int length) {
+    if (static_cast<int>(std::strlen(line_buffer)) + length >= line_buffer_size) line_too_long(2);
+    for (int i = 0; i < length; ++i) insert_char(static_cast<unsigned char>(text[i]), 1);
+}
+
 // The start of a match whose end a forward search returned.
 Position match_start(const Position& end, int length) {
     return {end.line, end.char_index - length};
@@ -79,6 +87,7 @@ struct CommentMarks {
     Mark* start = nullptr;  // where the opening began
     Mark* text = nullptr;   // where the comment's text begins
     Mark* end = nullptr;    // where the comment's text ends
+    bool closing_placed = false;
     CommentMarks() = default;
     CommentMarks(const CommentMarks&) = delete;
     CommentMarks& operator=(const CommentMarks&) = delete;
@@ -196,45 +205,12 @@ void parse_comment_format(const char* format) {
     comment_newlines = newlines;
 }
 
-void fill_comment_with_format(const char* format) {
-    parse_comment_format(format);
+namespace {
+
+// Takes the decoration off the comment's text, fills it and decorates it
+// again, ending with the closing inserted at the end mark.
+void refill_comment(CommentMarks& marks, int column) {
     Buffer* b = current_buffer;
-    char open_pattern[2 * comment_part_size];
-    char close_pattern[2 * comment_part_size];
-    plain_pattern(comment_opening_text, open_pattern);
-    plain_pattern(comment_closing_text, close_pattern);
-    const int open_length = length_of(comment_opening_text);
-    const int close_length = length_of(comment_closing_text);
-
-    Position* found = search(open_pattern, -1, 0);
-    if (!found) complain("No opening %s to match to.", comment_opening_text);
-    const Position opening = *found;
-    found = search(close_pattern, -1, 0);
-    if (found && follows(opening, *found))
-        complain("[Must be between %s and %s to re-format]", comment_opening_text,
-                 comment_closing_text);
-
-    // The comment ends after the next closing, unless another opening comes
-    // first or there is none: then it ends at the point.
-    Position here;
-    get_point_pos(&here);
-    Position comment_end = here;
-    bool closed = false;
-    found = search(close_pattern, 1, 0);
-    if (found) {
-        const Position close_end = *found;
-        found = search(open_pattern, 1, 0);
-        closed = !found ||
-                 !follows(match_start(*found, open_length), match_start(close_end, close_length));
-        if (closed) comment_end = close_end;
-    }
-
-    const int column = line_column(opening.line, opening.char_index);
-    CommentMarks marks;
-    marks.start = make_mark(opening.line, opening.char_index, 1);
-    set_point_pos(&comment_end);
-    if (closed) delete_backward(close_length);
-    marks.end = make_mark(b->line, b->char_index, 1);
 
     // The opening on a line of its own for the time of the command.
     go_to_mark(marks.start);
@@ -243,7 +219,8 @@ void fill_comment_with_format(const char* format) {
     cmd_delete_white_space();
 
     // Over the opening: its characters are in the buffer already; blanks and
-    // line breaks of the part are made where the buffer lacks them.
+    // line breaks of the part are made where the buffer lacks them.  A line
+    // break moves on to the next line only when the text continues there.
     for (const char* p = comment_opening; *p; ++p) {
         if (*p == '\r') {
             bool text_below = marks.end->line != b->line;
@@ -285,35 +262,102 @@ void fill_comment_with_format(const char* format) {
         if (line != opening_line) {
             set_point(line, 0);
             indent_to_column(column);
-            insert_string(comment_header, 0);
+            insert_whole(comment_header, length_of(comment_header));
             // An end at the start of an empty text line stays after the header.
             if (last && marks.end->char_index < b->char_index)
                 set_mark_position(marks.end, b->line, b->char_index);
         }
         if (!last || comment_newlines) {
             set_point(line, decorated_end(line, marks.end));
-            insert_string(comment_trailer, 0);
+            insert_whole(comment_trailer, length_of(comment_trailer));
             if (last) set_mark_position(marks.end, b->line, b->char_index);
         }
         if (last || !line->next) break;
     }
 
+    // A closing without a line break that does not fit the margin, or the
+    // line, goes to a line of its own.
     go_to_mark(marks.end);
     cmd_delete_white_space();
-    if (!comment_newlines &&
-        line_column(b->line, b->char_index) + length_of(comment_closing) > right_margin) {
+    int closing_length = length_of(comment_closing);
+    if (!comment_newlines && (line_column(b->line, b->char_index) + closing_length > right_margin ||
+                              length_of(line_buffer) + closing_length >= line_buffer_size)) {
         insert_newlines(1);
         indent_to_column(column);
     }
-    for (const char* p = comment_closing; *p; ++p) {
+    for (const char* p = comment_closing; *p;) {
         if (*p == '\r') {
             insert_newlines(1);
             indent_to_column(column);
-        } else {
-            insert_char(static_cast<unsigned char>(*p), 1);
+            ++p;
+            continue;
         }
+        const char* piece_end = std::strchr(p, '\r');
+        int length = piece_end ? static_cast<int>(piece_end - p) : length_of(p);
+        insert_whole(p, length);
+        marks.closing_placed = true;
+        p += length;
+    }
+}
+
+}  // namespace
+
+void fill_comment_with_format(const char* format) {
+    parse_comment_format(format);
+    Buffer* b = current_buffer;
+    char open_pattern[2 * comment_part_size];
+    char close_pattern[2 * comment_part_size];
+    plain_pattern(comment_opening_text, open_pattern);
+    plain_pattern(comment_closing_text, close_pattern);
+    const int open_length = length_of(comment_opening_text);
+    const int close_length = length_of(comment_closing_text);
+
+    Position* found = search(open_pattern, -1, 0);
+    if (!found) complain("No opening %s to match to.", comment_opening_text);
+    const Position opening = *found;
+    found = search(close_pattern, -1, 0);
+    if (found && follows(opening, *found))
+        complain("[Must be between %s and %s to re-format]", comment_opening_text,
+                 comment_closing_text);
+
+    // The comment ends after the next closing, unless another opening comes
+    // first or there is none: then it ends at the point.
+    Position here;
+    get_point_pos(&here);
+    Position comment_end = here;
+    bool closed = false;
+    found = search(close_pattern, 1, 0);
+    if (found) {
+        const Position close_end = *found;
+        found = search(open_pattern, 1, 0);
+        closed = !found ||
+                 !follows(match_start(*found, open_length), match_start(close_end, close_length));
+        if (closed) comment_end = close_end;
     }
 
+    const int column = line_column(opening.line, opening.char_index);
+    CommentMarks marks;
+    marks.start = make_mark(opening.line, opening.char_index, 1);
+    set_point_pos(&comment_end);
+    if (closed) delete_backward(close_length);
+    marks.end = make_mark(b->line, b->char_index, 1);
+    try {
+        refill_comment(marks, column);
+    } catch (...) {
+        // A refusal on the way leaves what was done, but never a comment
+        // that has lost its closing.
+        if (closed && !marks.closing_placed) {
+            try {
+                go_to_mark(marks.end);
+                insert_whole(comment_closing_text, close_length);
+            } catch (...) {
+                // The first failure is the one reported.
+            }
+        }
+        throw;
+    }
+
+    // The opening joins the line it began on again.
     go_to_mark(marks.start);
     cmd_end_of_line();
     delete_chars(1, 1);

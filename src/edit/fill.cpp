@@ -24,6 +24,7 @@
 #include "store/errors.h"
 #include "store/marks.h"
 #include "store/point.h"
+#include "store/util.h"
 
 namespace wenx {
 
@@ -119,6 +120,10 @@ void fill_loop(const Mark* end, int squeeze, int indent) {
         if (reached(end)) return;
         last_break = b->char_index;
         if (at_line_end()) {
+            // The join and its two blanks are checked together, so that a
+            // refusal never leaves two words run into one.
+            if (b->line->next && b->char_index + line_length(b->line->next) + 2 >= line_buffer_size)
+                line_too_long(2);
             delete_chars(1, 1);
             insert_char(' ', 2);
         } else {
@@ -176,7 +181,11 @@ void fill_text(Line* line1, int char1, Line* line2, int char2, int squeeze, int 
         }
         fill_loop(end, squeeze, indent);
     } catch (...) {
-        go_to_mark(back);
+        try {
+            go_to_mark(back);
+        } catch (...) {
+            // The first failure is the one reported.
+        }
         if (end) delete_mark(end);
         delete_mark(back);
         this_command = last_command = command_plain;

@@ -66,6 +66,8 @@ void cmd_character_to_octal_insert() {
     if (key < 0) return;
     char text[8];
     format_into(text, "\\%03o", key);
+    // All of the escape or nothing: a part of one would read as another.
+    if (std::strlen(line_buffer) + std::strlen(text) >= line_buffer_size) line_too_long(2);
     insert_string(text, 0);
 }
 

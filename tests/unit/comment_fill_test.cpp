@@ -32,7 +32,7 @@ class CommentFill : public test::EditTest {
         return n;
     }
     // fill-comment on the text with the format; the unwind code.
-    static int fill(const char* text, const char* format = default_format) {
+    static int fill(const std::string& text, const char* format = default_format) {
         set_text(text);
         std::strcpy(comment_format, format);
         message_buffer[0] = '\0';
@@ -191,6 +191,18 @@ TEST_F(CommentFill, AnEmptyTextLineLeavesNoHeaderInTheText) {
               "/*\n"
               " * one two\n"
               " */\n");
+}
+
+TEST_F(CommentFill, ARefusedFillKeepsTheClosing) {
+    // The second line cannot join the first: a complaint half way.
+    std::string word(505, 'w');
+    EXPECT_EQ(fill("/* aaaa bb|bb\n * " + word + " */"), 2);
+    EXPECT_EQ(test::message_text(), "[line too long]");
+    std::string all = lines();
+    EXPECT_NE(all.find("aaaa bbbb\n"), std::string::npos) << all;
+    EXPECT_NE(all.find(word + " */\n"), std::string::npos) << "the comment is still closed";
+    EXPECT_EQ(all.find("/*"), all.rfind("/*"));
+    EXPECT_EQ(mark_count(), 1) << "only the mark ring's mark stays";
 }
 
 TEST_F(CommentFill, AnEmptyComment) {

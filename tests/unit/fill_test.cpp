@@ -141,13 +141,22 @@ TEST_F(Fill, AFillAlwaysEnds) {
 }
 
 TEST_F(Fill, AJoinPastTheLineLimitLosesNothing) {
-    std::string long_word(509, 'w');
-    set_text("a |b\n" + long_word);
-    insert_char('X', 1);  // an edit of the working line, not stored yet
-    EXPECT_EQ(run(cmd_fill_paragraph), 2);
-    EXPECT_EQ(test::message_text(), "[line too long]");
-    EXPECT_EQ(text(), "a X|b\n" + long_word);
-    EXPECT_EQ(mark_count(), 0);
+    // 509: the join alone is too long; 507: the join fits, but not with the
+    // blanks between the words.
+    for (int n : {509, 507}) {
+        std::string long_word(static_cast<std::size_t>(n), 'w');
+        set_text("a |b\n" + long_word);
+        insert_char('X', 1);  // an edit of the working line, not stored yet
+        EXPECT_EQ(run(cmd_fill_paragraph), 2) << n;
+        EXPECT_EQ(test::message_text(), "[line too long]") << n;
+        EXPECT_EQ(text(), "a X|b\n" + long_word) << n;
+        EXPECT_EQ(mark_count(), 0) << n;
+    }
+    // 506 fits: the words are joined with their blank.
+    set_text("|a b\n" + std::string(506, 'w'));
+    right_margin = 600;
+    EXPECT_EQ(run(cmd_fill_paragraph), 0);
+    EXPECT_EQ(text(), "|a b " + std::string(506, 'w'));
 }
 
 TEST_F(Fill, AKillAfterAFillDoesNotAppend) {

@@ -87,6 +87,17 @@ TEST_F(Misc, CharacterToOctalInsert) {
     }
 }
 
+TEST_F(Misc, CharacterToOctalInsertAtTheLineLimitInsertsNothing) {
+    // 507 characters take the four of an escape; 508 take none of them.
+    for (int n : {507, 508}) {
+        set_text(std::string(static_cast<std::size_t>(n), 'x') + "|");
+        test::console().type_key(0x01);
+        EXPECT_EQ(run(cmd_character_to_octal_insert), n == 507 ? 0 : 2) << n;
+        EXPECT_EQ(line_length(current_buffer->line), n == 507 ? 511 : 508) << n;
+    }
+    EXPECT_EQ(test::message_text(), "[line too long]");
+}
+
 TEST_F(Misc, StringLengthCountsEscapesAsOne) {
     const struct {
         const char* text;
