@@ -8,6 +8,7 @@
 // fill end.
 #include "edit/fill.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "command/command_loop.h"
@@ -100,7 +101,8 @@ void fill_loop(const Mark* end, int squeeze, int indent) {
         if (point_column() >= right_margin && word_before(b->char_index)) {
             // Break before the word that ran past the margin, unless it is
             // the first on its line: the break then comes after it.
-            if (last_break > 0 && word_before(last_break)) b->char_index = last_break;
+            if (last_break > 0 && word_before(last_break))
+                b->char_index = std::min(last_break, static_cast<int>(std::strlen(line_buffer)));
             if (reached(end)) return;
             if (at_line_end()) {
                 line_move(1, 1, 0);
