@@ -72,8 +72,9 @@ TEST_F(BracketsAbbrev, UnmatchedBracketsAreReported) {
     s.keys("M-C-F");
     ASSERT_TRUE(s.wait_row(message_row, "[Unbalanced parenthesis]"));
     EXPECT_TRUE(cursor_at(s, {0, 0}));
-    s.keys("C-E M-x show-match-mode RET");
-    ASSERT_TRUE(s.wait_row(message_row, ": show-match-mode"));
+    // Whether the command's name is still on the message line afterwards
+    // depends on how fast the keys came; wait for the editor to be done.
+    ASSERT_TRUE(s.keys_paced("C-E M-x show-match-mode RET"));
     Mark before = s.mark();
     s.keys(")");
     ASSERT_TRUE(s.wait_row(message_row, "[Mismatched parentheses]"));

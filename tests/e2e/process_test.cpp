@@ -112,9 +112,10 @@ TEST_P(Processes, FilterRegionThroughSort) {
     ASSERT_TRUE(s.wait_row_contains(message_row, ": filter-region (through command)"));
     answer(s, "sort");
     ASSERT_TRUE(s.wait_row(message_row, "[sort: completed successfully]"));
-    EXPECT_EQ(s.row(0), "apple");
-    EXPECT_EQ(s.row(1), "fig");
-    EXPECT_EQ(s.row(2), "pear");
+    // The rows may come after the message when keys are pending meanwhile.
+    EXPECT_TRUE(s.wait_row(0, "apple"));
+    EXPECT_TRUE(s.wait_row(1, "fig"));
+    EXPECT_TRUE(s.wait_row(2, "pear"));
     s.keys("C-X C-S");
     ASSERT_TRUE(s.wait_row_contains(message_row, "\"list.txt\" "));
     EXPECT_EQ(dir.read_file("list.txt"), "apple\r\nfig\r\npear\r\n");
