@@ -20,11 +20,13 @@
 #include "display/window.h"
 #include "edit/abbrev.h"
 #include "edit/char_class.h"
+#include "edit/comment_fill.h"
 #include "edit/fill.h"
 #include "edit/insert.h"
 #include "files/compile_errors.h"
 #include "files/file_io.h"
 #include "files/process.h"
+#include "search/isearch.h"
 #include "search/regex_compile.h"
 #include "search/search.h"
 #include "search/tags.h"
@@ -43,13 +45,11 @@
 
 namespace wenx {
 
-// Storage of settings whose owners keep none yet (see variables.h).
-char comment_format[80] = "/*%n%! * %c%!%n */";
+// Storage of settings whose owners keep none (see variables.h).
 // Cursor motion is built for the termcap programs only, but the setting is
 // in every program's table.
 int physical_tabstop = 8;
 int interrupt_character = 29;
-int search_exit_char = 13;
 
 namespace {
 

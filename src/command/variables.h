@@ -43,12 +43,9 @@ struct VariableEntry : Record {
 inline constexpr int variable_count = pc_build ? 40 : 38;
 extern VariableEntry variable_table[variable_count + 1];
 
-// Settings whose owning concern has no storage of its own yet; each names
-// its owner.
-extern char comment_format[80];      // `comment-format`: comment filling
-extern int physical_tabstop;         // `physical-tabstop`: cursor motion
+// Settings that no other concern reads: stored for set and print.
+extern int physical_tabstop;         // `physical-tabstop`: motion never sends tabs
 extern int interrupt_character;      // `interrupt-character`: stored only
-extern int search_exit_char;         // `search-exit-char`: incremental search
 
 // Reads a number in the base: 0 with the value in *out, or -1 when strict and
 // the text is not a number.  A digit too large for the base complains "You

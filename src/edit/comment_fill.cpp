@@ -28,6 +28,8 @@
 
 namespace wenx {
 
+char comment_format[80] = "/*%n%! * %c%!%n */";
+
 char comment_opening[comment_part_size] = "";
 char comment_header[comment_part_size] = "";
 char comment_trailer[comment_part_size] = "";

@@ -30,6 +30,9 @@ extern int comment_newlines;
 
 // Fills the parts and the derived texts from a format, or complains with
 // nothing changed.
+// The variable `comment-format`: the template of fill-comment.
+extern char comment_format[80];
+
 void parse_comment_format(const char* format);
 // The part without its leading blanks, TABs and line breaks, without line
 // breaks inside and without trailing blanks and TABs.  destination holds

@@ -20,6 +20,8 @@
 
 namespace wenx {
 
+int search_exit_char = 13;
+
 char isearch_string[isearch_string_size] = {};
 char* isearch_end = isearch_string;
 

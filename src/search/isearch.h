@@ -19,6 +19,9 @@ struct Position;
 inline constexpr int isearch_string_size = 128;
 
 // The string being searched for and its terminating NUL.
+// The variable `search-exit-char`: the key that ends an incremental search.
+extern int search_exit_char;
+
 extern char isearch_string[isearch_string_size];
 extern char* isearch_end;
 
