@@ -2,6 +2,7 @@
 #include "bench_table.h"
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -150,6 +151,10 @@ Layout parse_layout(const std::string& text) {
             l.last = value;
         else if (name == "long" && (value == "wrap" || value == "cut"))
             l.wrap = value == "wrap";
+        else if (name == "display" &&
+                 std::sscanf(value.c_str(), "%dx%d", &l.display_cols, &l.display_rows) == 2 &&
+                 l.display_cols > 0 && l.display_rows > 0)
+            ;
         else
             throw std::runtime_error("unknown layout setting " + w);
     }

@@ -53,6 +53,9 @@ struct Layout {
     std::string first = "0";  // first text row, an expression
     std::string last;         // last text row, an expression
     bool wrap = false;        // long lines continue on the next rows; else cut at the edge
+    // A display of its own size (the PC's 80x25), shown in the top left corner of a terminal
+    // at least that large; 0 when the editor takes the terminal's size.
+    int display_cols = 0, display_rows = 0;
 };
 
 class KeyTable {

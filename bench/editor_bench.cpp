@@ -346,14 +346,22 @@ class Run {
   public:
     Run(const Config& c, const Editor& ed, const Operation& op, const Entry& entry,
         const Layout& layout, const Size& size, const Inputs& in)
-        : c_(c), ed_(ed), op_(op), entry_(entry), size_(size), in_(in) {
-        rows_.cols = size.cols;
+        : c_(c), ed_(ed), op_(op), entry_(entry), in_(in) {
+        // An editor with a display of its own size lays its rows out in that display, in a
+        // terminal large enough to hold it.
+        if (layout.display_rows) {
+            shown_ = {layout.display_cols, layout.display_rows};
+            terminal_ = {std::max(size.cols, shown_.cols), std::max(size.rows, shown_.rows)};
+        } else {
+            shown_ = terminal_ = size;
+        }
+        rows_.cols = shown_.cols;
         rows_.wrap = layout.wrap;
-        Variables base = {{"rows", size.rows}, {"cols", size.cols}};
+        Variables base = {{"rows", shown_.rows}, {"cols", shown_.cols}};
         rows_.first = static_cast<int>(evaluate(layout.first, base));
         rows_.last = static_cast<int>(evaluate(layout.last, base));
         before_ = op.large ? in.large : in.text;
-        vars_ = variables_for(size, rows_, in.text);
+        vars_ = variables_for(shown_, rows_, in.text);
         vars_["last"] = static_cast<long>(before_.size());
         after_ = before_;
         if (op.change) op.change(after_, vars_);
@@ -380,7 +388,7 @@ class Run {
         if (e.exit) {
             ok = s.wait_exit(c_.timeout);
         } else {
-            Place p = place_of(e, size_, vars_);
+            Place p = place_of(e, shown_, vars_);
             ok = s.wait_until(
                 "the expected screen",
                 [&](const Screen& screen) {
@@ -406,8 +414,8 @@ class Run {
         argv.insert(argv.end(), ed_.args.begin(), ed_.args.end());
         argv.push_back(file.string());
         Options o = dir.options(argv);
-        o.rows = size_.rows;
-        o.cols = size_.cols;
+        o.rows = terminal_.rows;
+        o.cols = terminal_.cols;
         o.term = "xterm-256color";
         o.terminfo = c_.terminfo;
         if (ed_.wenx) {
@@ -459,7 +467,7 @@ class Run {
                     }
                     if (ed_.wenx && not_built(s)) {
                         r.kind = Result::Kind::na;
-                        std::string row = s.row(size_.rows - 1);
+                        std::string row = s.row(shown_.rows - 1);
                         r.why = row.substr(row.find('['));
                         return;
                     }
@@ -488,7 +496,8 @@ class Run {
     const Editor& ed_;
     const Operation& op_;
     const Entry& entry_;
-    Size size_;
+    Size shown_;     // the size the editor lays its rows out in
+    Size terminal_;  // the size of its terminal
     const Inputs& in_;
     Rows rows_;
     Variables vars_;
