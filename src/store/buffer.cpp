@@ -196,7 +196,9 @@ void set_buffer_file_name(Buffer* b, char* name) {
 
 void record_file_stamp(Buffer* b) {
     platform::FileStatus status;
-    if (b->file_name && platform::dos_stat(display_file_name(b->file_name, 0), &status) == 0) {
+    // By the full name, as the file itself is opened: with "-d" the directory stack's top need
+    // not be the system's directory, so the short form could name another file.
+    if (b->file_name && platform::dos_stat(b->file_name, &status) == 0) {
         b->file_device = status.device;
         b->file_inode = status.inode;
         b->file_mtime = status.mtime;
