@@ -41,11 +41,6 @@ constexpr int number_margin = 8;  // "%6D  "
 const ScreenLine clear_row_template{0, screen_line_redraw, identity_empty, 0, nullptr, nullptr};
 const ScreenLine empty_row_template{};
 
-int tab_width(int column) {
-    int stop = internal_tabstop > 0 ? internal_tabstop : 1;
-    return stop - column % stop;
-}
-
 // Writes a text at column 0 of the row the terminal cursor stands on, through
 // the character image, and marks the row unknown so that the next redisplay
 // repaints it.
@@ -200,17 +195,28 @@ void update_row_by_characters(int row, ScreenLine& d) {
 
 }  // namespace
 
+int tab_width(int column) {
+    int stop = internal_tabstop > 0 ? internal_tabstop : 1;
+    return stop - column % stop;
+}
+
+int char_columns(int c, int column) {
+    if (c == '\t') return tab_width(column);
+    return (screen_class(c) & class_control) ? 2 : 1;
+}
+
 int display_width(const char* text, int n) {
     int column = 0;
-    for (int i = 0; i < n && text[i]; ++i) {
-        int c = static_cast<unsigned char>(text[i]);
-        if (c == '\t') {
-            column += tab_width(column);
-        } else if (screen_class(c) & class_control) {
-            column += 2;
-        } else {
-            column += 1;
-        }
+    for (int i = 0; i < n && text[i]; ++i)
+        column += char_columns(static_cast<unsigned char>(text[i]), column);
+    return column;
+}
+
+int skip_to_column(const unsigned char*& text, int offset) {
+    int column = 0;
+    while (column < offset) {
+        if (*text == 0) return -1;
+        column += char_columns(*text++, column);
     }
     return column;
 }

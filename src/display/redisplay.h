@@ -40,6 +40,15 @@ void update_message_line(int give_way);
 // other character one; a byte of 0x80 or above takes the columns it is drawn
 // in, as the row writer draws it.
 int display_width(const char* text, int n);
+// The columns from `column` to the next tab stop (at least 1).
+int tab_width(int column);
+// The columns character c takes when it is drawn from screen column `column`.
+int char_columns(int c, int column);
+// Steps `text` on past the characters that start before screen column
+// `offset` and returns the column it then stands at (which may pass `offset`
+// when a tab or a control character straddles it), or -1 when the text ends
+// first.
+int skip_to_column(const unsigned char*& text, int offset);
 // The screen column of the character at index n of a line, before any
 // horizontal offset.
 int line_column(const Line* line, int n);

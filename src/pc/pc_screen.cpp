@@ -22,6 +22,7 @@
 #include "command/startup.h"
 #include "display/format.h"
 #include "display/message.h"
+#include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/char_class.h"
 #include "pc/pc_video.h"
@@ -49,11 +50,6 @@ bool is_control(int c) { return (screen_class(c) & class_control) != 0; }
 
 // The letter shown after the caret for a control character: "?" for DEL.
 unsigned char control_letter(int c) { return static_cast<unsigned char>(c == 127 ? '?' : c + 64); }
-
-int tab_width(int column) {
-    int stop = internal_tabstop > 0 ? internal_tabstop : 1;
-    return stop - column % stop;
-}
 
 // The attribute each row's storage was last written in, by the storage's
 // place in the image (the place moves with the row when rows are exchanged);
@@ -284,15 +280,8 @@ int screen_put_line(int row) {
     int col = 0;
 
     if (*p) {
-        while (col < d.offset) {
-            int c = *p;
-            if (c == 0) return 1;  // the text ends before the offset: the row stays empty
-            ++p;
-            if (c == '\t')
-                col += tab_width(col);
-            else
-                col += is_control(c) ? 2 : 1;
-        }
+        col = skip_to_column(p, d.offset);
+        if (col < 0) return 1;  // the text ends before the offset: the row stays empty
         d.offset = col;
     }
     for (; *p; ++p) {

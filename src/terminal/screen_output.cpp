@@ -36,11 +36,6 @@ unsigned char control_letter(int c) {
     return static_cast<unsigned char>((c & 0x7F) ^ 0x40);
 }
 
-int tab_width(int column) {
-    int stop = internal_tabstop > 0 ? internal_tabstop : 1;
-    return stop - column % stop;
-}
-
 // The standout state the terminal will be in when asked for one: it stays
 // as it is when the terminal lacks the string that would change it.
 int reachable_standout(int wanted) {
@@ -192,18 +187,8 @@ int screen_put_line(int row) {
     int col = 0;
 
     if (*p) {
-        // The same rule as the drawing and as display_width: the whole byte
-        // decides, so a byte of 0x80 or above never ends the text or counts
-        // as a tab here.
-        while (col < d.offset) {
-            int c = *p;
-            if (c == 0) return 1;  // the text ends before the offset: the row stays empty
-            ++p;
-            if (c == '\t')
-                col += tab_width(col);
-            else
-                col += is_control(c) ? 2 : 1;
-        }
+        col = skip_to_column(p, d.offset);
+        if (col < 0) return 1;  // the text ends before the offset: the row stays empty
         d.offset = col;
     }
     return draw_text(out, p, col, visible, true);

@@ -8,62 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
-class BracketsAbbrev : public E2eTest {
+class BracketsAbbrev : public EditorTest {
   protected:
-    // wenx-fw on a file of the test directory holding the text.
-    Session& edit(const std::string& text) {
-        dir.write_file("a.txt", text);
-        Options o = dir.options({WENX_FW_PROGRAM, "a.txt"});
-        o.term = "xterm-256color";
-        Session& s = start(o);
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
-        EXPECT_TRUE(s.wait_row_contains(message_row, "\"a.txt\""));
-        return s;
-    }
-    std::string save(Session& s) {
-        s.keys("C-X C-S");
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" -"));
-        return dir.read_file("a.txt");
-    }
-    static ::testing::AssertionResult rows(Session& s, const std::vector<std::string>& expected) {
-        for (std::size_t r = 0; r < expected.size(); ++r) {
-            ::testing::AssertionResult ok = s.wait_row(static_cast<int>(r), expected[r]);
-            if (!ok) return ok;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    static ::testing::AssertionResult cursor_at(Session& s, Pos where) {
-        return s.wait_until(
-            "cursor at " + std::to_string(where.row) + "," + std::to_string(where.col),
-            [&](const Screen& screen) { return screen.cursor() == where; });
-    }
+    Session& edit(const std::string& text) { return edit_text(WENX_FW_PROGRAM, text); }
+    std::string save(Session& s) { return save_text(s); }
 };
 
 TEST_F(BracketsAbbrev, ListMotionOverExpressions) {
     Session& s = edit("(defun f (x)\n  (g \"(\" x))\n");
     s.keys("M-C-F");
-    ASSERT_TRUE(cursor_at(s, {1, 12}));
+    ASSERT_TRUE(wait_cursor(s, {1, 12}));
     s.keys("M-C-B");
-    ASSERT_TRUE(cursor_at(s, {0, 0}));
+    ASSERT_TRUE(wait_cursor(s, {0, 0}));
     s.keys("M-C-D");
-    ASSERT_TRUE(cursor_at(s, {0, 1}));
+    ASSERT_TRUE(wait_cursor(s, {0, 1}));
     s.keys("M-C-F M-C-F");
-    ASSERT_TRUE(cursor_at(s, {0, 8}));
+    ASSERT_TRUE(wait_cursor(s, {0, 8}));
     s.keys("C-N C-A C-F C-F C-F M-C-U");
-    ASSERT_TRUE(cursor_at(s, {1, 2}));
+    ASSERT_TRUE(wait_cursor(s, {1, 2}));
     // A kill of one expression, yanked back elsewhere.
     s.keys("M-C-K");
     ASSERT_TRUE(s.wait_row(1, "  )"));
     s.keys("M-< C-Y");
-    ASSERT_TRUE(rows(s, {"(g \"(\" x)(defun f (x)", "  )"}));
+    ASSERT_TRUE(wait_rows(s, {"(g \"(\" x)(defun f (x)", "  )"}));
     EXPECT_EQ(save(s), "(g \"(\" x)(defun f (x)\r\n  )\r\n");
 }
 
@@ -71,7 +43,7 @@ TEST_F(BracketsAbbrev, UnmatchedBracketsAreReported) {
     Session& s = edit("(a [b\n");
     s.keys("M-C-F");
     ASSERT_TRUE(s.wait_row(message_row, "[Unbalanced parenthesis]"));
-    EXPECT_TRUE(cursor_at(s, {0, 0}));
+    EXPECT_TRUE(wait_cursor(s, {0, 0}));
     // Whether the command's name is still on the message line afterwards
     // depends on how fast the keys came; wait for the editor to be done.
     ASSERT_TRUE(s.keys_paced("C-E M-x show-match-mode RET"));
@@ -85,11 +57,11 @@ TEST_F(BracketsAbbrev, UnmatchedBracketsAreReported) {
 TEST_F(BracketsAbbrev, ParenFlashShowsTheOpenerAndComesBack) {
     Session& s = edit("x (a b\n");
     s.keys("M-x show-match-mode RET C-E");
-    ASSERT_TRUE(cursor_at(s, {0, 6}));
+    ASSERT_TRUE(wait_cursor(s, {0, 6}));
     s.keys(")");
     // The cursor rests on the opener for paren-flash-delay, then returns.
-    EXPECT_TRUE(cursor_at(s, {0, 2}));
-    EXPECT_TRUE(cursor_at(s, {0, 7}));
+    EXPECT_TRUE(wait_cursor(s, {0, 2}));
+    EXPECT_TRUE(wait_cursor(s, {0, 7}));
     EXPECT_TRUE(s.wait_row(message_row, ""));
     EXPECT_EQ(save(s), "x (a b)\r\n");
 }
@@ -99,8 +71,8 @@ TEST_F(BracketsAbbrev, LispLinesAreIndentedByTheirLists) {
     s.keys("M-x lisp-mode RET");
     ASSERT_TRUE(s.wait_row_contains(mode_row, "(Lisp)"));
     s.keys("(defun SPC foo SPC (x) C-J (bar SPC x C-J y) C-J");
-    ASSERT_TRUE(rows(s, {"(defun foo (x)", "  (bar x", "       y)"}));
-    EXPECT_TRUE(cursor_at(s, {3, 2}));
+    ASSERT_TRUE(wait_rows(s, {"(defun foo (x)", "  (bar x", "       y)"}));
+    EXPECT_TRUE(wait_cursor(s, {3, 2}));
     // A ")" on a blank line goes under its list first.
     s.keys("C-A )");
     ASSERT_TRUE(s.wait_row(3, "  )"));
@@ -115,7 +87,7 @@ TEST_F(BracketsAbbrev, CLinesAreIndentedByTheirBlocks) {
     s.keys("M-x c-mode RET");
     ASSERT_TRUE(s.wait_row_contains(mode_row, "(C)"));
     s.keys("if SPC (x) SPC { RET TAB y; RET SPC SPC }");
-    ASSERT_TRUE(rows(s, {"if (x) {", "        y;", "}"}));
+    ASSERT_TRUE(wait_rows(s, {"if (x) {", "        y;", "}"}));
     EXPECT_EQ(save(s), "if (x) {\r\n\ty;\r\n}\r\n");
 }
 
@@ -163,7 +135,7 @@ TEST_F(BracketsAbbrev, AbbreviationsAreEditedAsText) {
     s.keys("M-x edit-word-abbrevs RET");
     ASSERT_TRUE(s.wait_row_contains(mode_row, "Abbreviation Edit"));
     ASSERT_TRUE(s.wait_row(message_row, "[Edit definitions and then type C-X C-C]"));
-    ASSERT_TRUE(rows(s, {"------Fundamental Mode abbrevs------", "------Text Mode abbrevs------",
+    ASSERT_TRUE(wait_rows(s, {"------Fundamental Mode abbrevs------", "------Text Mode abbrevs------",
                          "wm:word motion", "------C Mode abbrevs------",
                          "------Lisp Mode abbrevs------", "------Global abbrevs------"}));
     EXPECT_TRUE(dir.exists("wenx_wam.$$$"));

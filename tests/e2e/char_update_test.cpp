@@ -6,35 +6,16 @@
 
 #include <string>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
 const std::string sixty = "The quick brown fox jumps over a lazy dog, then rests awhile";
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-class CharUpdate : public E2eTest, public ::testing::WithParamInterface<Program> {
+class CharUpdate : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
-    Session& edit(const std::string& text) {
-        dir.write_file("a.txt", text);
-        Options o = dir.options({GetParam().path, "a.txt"});
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        Session& s = start(o);
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
-        EXPECT_TRUE(s.wait_row_contains(message_row, "\"a.txt\""));
-        return s;
-    }
+    Session& edit(const std::string& text) { return edit_text(GetParam().path, text); }
 
     static void set_variable(Session& s, const std::string& value) {
         s.keys("M-x set SPC use-i/d-char RET " + value + " RET");
@@ -104,10 +85,8 @@ TEST_P(CharUpdate, TypingInTheMiddleOfALongLineSendsAnInsertion) {
     EXPECT_EQ(dir.read_file("a.txt"), "first\r\n" + text + "\r\nlast\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CharUpdate, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, CharUpdate, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

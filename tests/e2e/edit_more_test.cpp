@@ -7,55 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
-class EditMore : public E2eTest {
+class EditMore : public EditorTest {
   protected:
-    Options editor(std::vector<std::string> files) {
-        std::vector<std::string> argv = {WENX_FW_PROGRAM};
-        argv.insert(argv.end(), files.begin(), files.end());
-        Options o = dir.options(argv);
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
-    }
-    // wenx-fw on a file of the test directory holding the text.
-    Session& edit(const std::string& text) {
-        dir.write_file("a.txt", text);
-        Session& s = start(editor({"a.txt"}));
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
-        EXPECT_TRUE(s.wait_row_contains(message_row, "\"a.txt\""));
-        return s;
-    }
-    // Saves and returns the bytes on disk.
-    std::string save(Session& s) {
-        s.keys("C-X C-S");
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" -"));
-        return dir.read_file("a.txt");
-    }
-    // Runs a command by name.
+    Session& edit(const std::string& text) { return edit_text(WENX_FW_PROGRAM, text); }
+    std::string save(Session& s) { return save_text(s); }
+    // Runs a command by name, the name typed as it stands.
     static void command(Session& s, const std::string& name) {
         s.keys("M-x");
         s.send(name);
         s.keys("RET");
-    }
-    static ::testing::AssertionResult rows(Session& s, const std::vector<std::string>& expected) {
-        for (std::size_t r = 0; r < expected.size(); ++r) {
-            ::testing::AssertionResult ok = s.wait_row(static_cast<int>(r), expected[r]);
-            if (!ok) return ok;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    static ::testing::AssertionResult cursor_at(Session& s, Pos where) {
-        return s.wait_until(
-            "cursor at " + std::to_string(where.row) + "," + std::to_string(where.col),
-            [&](const Screen& screen) { return screen.cursor() == where; });
     }
 };
 
@@ -63,7 +28,7 @@ TEST_F(EditMore, CaseCommandsOnWords) {
     Session& s = edit("hELLO wORLD foo_bar\n");
     s.keys("C-U 2 M-c");
     ASSERT_TRUE(s.wait_row(0, "Hello World foo_bar"));
-    EXPECT_TRUE(cursor_at(s, {0, 11}));
+    EXPECT_TRUE(wait_cursor(s, {0, 11}));
     s.keys("M-u");
     ASSERT_TRUE(s.wait_row(0, "Hello World FOO_bar"));
     s.keys("C-A M-l");
@@ -80,10 +45,10 @@ TEST_F(EditMore, FillParagraphAtTheMarginTakenFromTheCursor) {
         "Next paragraph.\n");
     // right-margin-here at column 24.
     s.keys("C-U 2 4 C-F");
-    ASSERT_TRUE(cursor_at(s, {0, 24}));
+    ASSERT_TRUE(wait_cursor(s, {0, 24}));
     command(s, "right-margin-here");
     s.keys("M-j");
-    ASSERT_TRUE(rows(s, {"The quick brown fox", "jumps over the lazy", "dog.  Pack my box with",
+    ASSERT_TRUE(wait_rows(s, {"The quick brown fox", "jumps over the lazy", "dog.  Pack my box with",
                          "five dozen liquor jugs.", "", "Next paragraph."}));
     EXPECT_EQ(save(s),
               "The quick brown fox\r\njumps over the lazy\r\ndog.  Pack my box with\r\n"
@@ -98,32 +63,32 @@ TEST_F(EditMore, AutoFillBreaksTheLineWhileTyping) {
     ASSERT_TRUE(s.wait_row(0, ""));
     command(s, "auto-fill-mode");
     s.send("aaaa bbbb cc");
-    ASSERT_TRUE(rows(s, {"aaaa", "bbbb cc"}));
-    EXPECT_TRUE(cursor_at(s, {1, 7}));
+    ASSERT_TRUE(wait_rows(s, {"aaaa", "bbbb cc"}));
+    EXPECT_TRUE(wait_cursor(s, {1, 7}));
 }
 
 TEST_F(EditMore, ParagraphMotion) {
     Session& s = edit("one\ntwo\n\nthree\nfour\n");
     s.keys("M-]");
-    ASSERT_TRUE(cursor_at(s, {2, 0}));
+    ASSERT_TRUE(wait_cursor(s, {2, 0}));
     // The last paragraph ends before the empty line the final line end makes.
     s.keys("M-]");
-    ASSERT_TRUE(cursor_at(s, {5, 0}));
+    ASSERT_TRUE(wait_cursor(s, {5, 0}));
     s.keys("M-[");
-    ASSERT_TRUE(cursor_at(s, {2, 0}));
+    ASSERT_TRUE(wait_cursor(s, {2, 0}));
     s.keys("M-[");
-    ASSERT_TRUE(cursor_at(s, {0, 0}));
+    ASSERT_TRUE(wait_cursor(s, {0, 0}));
     Mark before = s.mark();
     s.keys("M-[");
     EXPECT_TRUE(s.wait_output("\a", before)) << "nothing before the first paragraph";
-    EXPECT_TRUE(cursor_at(s, {0, 0}));
+    EXPECT_TRUE(wait_cursor(s, {0, 0}));
 }
 
 TEST_F(EditMore, FillCommentReformatsTheBlock) {
     Session& s = edit("int x;  /* the count of things we have seen so far */\nnext();\n");
     s.keys("C-U 2 0 C-F");
     command(s, "fill-comment");
-    ASSERT_TRUE(rows(s, {"int x;  /*", "         * the count of things we have seen so far",
+    ASSERT_TRUE(wait_rows(s, {"int x;  /*", "         * the count of things we have seen so far",
                          "         */", "next();"}));
     EXPECT_EQ(save(s),
               "int x;  /*\r\n\t * the count of things we have seen so far\r\n\t */\r\nnext();\r\n");
@@ -134,8 +99,8 @@ TEST_F(EditMore, TransposeCharactersAndLines) {
     s.keys("C-F C-T");
     ASSERT_TRUE(s.wait_row(0, "noe"));
     s.keys("C-N C-X C-T");
-    ASSERT_TRUE(rows(s, {"two", "noe", "three"}));
-    EXPECT_TRUE(cursor_at(s, {2, 0}));
+    ASSERT_TRUE(wait_rows(s, {"two", "noe", "three"}));
+    EXPECT_TRUE(wait_cursor(s, {2, 0}));
     EXPECT_EQ(save(s), "two\r\nnoe\r\nthree\r\n");
 }
 
@@ -167,7 +132,7 @@ TEST_F(EditMore, ACursorPositionReportMovesThePoint) {
     Session& s = edit("zero\none\n\ttabbed line\nthree\n");
     command(s, "ansi-codes");
     s.send("3;11R");
-    ASSERT_TRUE(cursor_at(s, {2, 10}));
+    ASSERT_TRUE(wait_cursor(s, {2, 10}));
     s.keys("C-D");
     ASSERT_TRUE(s.wait_row(2, "        tabed line"));
     command(s, "ansi-codes");
@@ -187,7 +152,7 @@ TEST_F(EditMore, StringLengthAndDate) {
 TEST_F(EditMore, WriteModifiedFilesSavesEveryChangedFile) {
     dir.write_file("a.txt", "alpha\n");
     dir.write_file("b.txt", "beta\n");
-    Session& s = start(editor({"-w", "a.txt", "b.txt"}));
+    Session& s = start(editor_options(WENX_FW_PROGRAM, {"-w", "a.txt", "b.txt"}));
     ASSERT_TRUE(s.wait_row_contains(message_row, "\"b.txt\""));
     s.send("B");
     s.keys("C-X o");

@@ -7,45 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
-class Editing : public E2eTest {
+class Editing : public EditorTest {
   protected:
-    // wenx-fw on a file of the test directory holding the text.
-    Session& edit(const std::string& text) {
-        dir.write_file("a.txt", text);
-        Options o = dir.options({WENX_FW_PROGRAM, "a.txt"});
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        Session& s = start(o);
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
-        EXPECT_TRUE(s.wait_row_contains(message_row, "\"a.txt\""));
-        return s;
-    }
-    // Saves and returns the bytes on disk.
-    std::string save(Session& s) {
-        s.keys("C-X C-S");
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" -"));
-        return dir.read_file("a.txt");
-    }
-    static ::testing::AssertionResult rows(Session& s, const std::vector<std::string>& expected) {
-        for (std::size_t r = 0; r < expected.size(); ++r) {
-            ::testing::AssertionResult ok = s.wait_row(static_cast<int>(r), expected[r]);
-            if (!ok) return ok;
-        }
-        return ::testing::AssertionSuccess();
-    }
-    static ::testing::AssertionResult cursor_at(Session& s, Pos where) {
-        return s.wait_until(
-            "cursor at " + std::to_string(where.row) + "," + std::to_string(where.col),
-            [&](const Screen& screen) { return screen.cursor() == where; });
-    }
+    Session& edit(const std::string& text) { return edit_text(WENX_FW_PROGRAM, text); }
+    std::string save(Session& s) { return save_text(s); }
 };
 
 TEST_F(Editing, AFreshYankHasNothingToYank) {
@@ -60,10 +30,10 @@ TEST_F(Editing, AFreshYankHasNothingToYank) {
 TEST_F(Editing, KillingALineTwiceAndYankingItMovesIt) {
     Session& s = edit("one\ntwo\nthree\n");
     s.keys("C-K C-K");
-    ASSERT_TRUE(rows(s, {"two", "three", ""}));
+    ASSERT_TRUE(wait_rows(s, {"two", "three", ""}));
     s.keys("C-N C-Y");
-    ASSERT_TRUE(rows(s, {"two", "one", "three"}));
-    EXPECT_TRUE(cursor_at(s, {2, 0}));
+    ASSERT_TRUE(wait_rows(s, {"two", "one", "three"}));
+    EXPECT_TRUE(wait_cursor(s, {2, 0}));
     EXPECT_EQ(save(s), "two\r\none\r\nthree\r\n");
 }
 
@@ -74,7 +44,7 @@ TEST_F(Editing, YankAndYankPopCycleTheRing) {
     ASSERT_TRUE(s.wait_row(0, " beta"));
     s.keys("C-A C-Y");
     ASSERT_TRUE(s.wait_row(0, "gamma beta"));
-    EXPECT_TRUE(cursor_at(s, {0, 5}));
+    EXPECT_TRUE(wait_cursor(s, {0, 5}));
     s.keys("M-y");
     ASSERT_TRUE(s.wait_row(0, "alpha beta"));
     s.keys("M-y");
@@ -147,18 +117,18 @@ TEST_F(Editing, AJoinPastTheLimitLeavesBothLinesAndTheTypedText) {
 TEST_F(Editing, LineMovesKeepTheGoalColumnAcrossShortLines) {
     Session& s = edit("0123456789\nab\n\n0123456789\n");
     s.keys("C-F C-F C-F C-F C-F C-F C-F");
-    ASSERT_TRUE(cursor_at(s, {0, 7}));
+    ASSERT_TRUE(wait_cursor(s, {0, 7}));
     s.keys("C-N");
-    ASSERT_TRUE(cursor_at(s, {1, 2}));
+    ASSERT_TRUE(wait_cursor(s, {1, 2}));
     s.keys("C-N");
-    ASSERT_TRUE(cursor_at(s, {2, 0}));
+    ASSERT_TRUE(wait_cursor(s, {2, 0}));
     s.keys("C-N");
-    ASSERT_TRUE(cursor_at(s, {3, 7}));
+    ASSERT_TRUE(wait_cursor(s, {3, 7}));
     s.keys("C-P C-P C-P");
-    ASSERT_TRUE(cursor_at(s, {0, 7}));
+    ASSERT_TRUE(wait_cursor(s, {0, 7}));
     // Another command in between starts a new run from its column.
     s.keys("C-N C-B C-N C-N");
-    ASSERT_TRUE(cursor_at(s, {3, 1}));
+    ASSERT_TRUE(wait_cursor(s, {3, 1}));
 }
 
 struct MotionCase {
@@ -184,7 +154,7 @@ TEST_F(Editing, WordsAndSentences) {
     for (const MotionCase& c : cases) {
         Session& s = edit(c.text);
         s.keys(c.keys);
-        EXPECT_TRUE(cursor_at(s, c.cursor)) << c.text << " / " << c.keys;
+        EXPECT_TRUE(wait_cursor(s, c.cursor)) << c.text << " / " << c.keys;
         // Still answering keys.
         s.keys("C-X C-C");
         EXPECT_TRUE(s.wait_exit()) << c.text << " / " << c.keys;
@@ -194,9 +164,9 @@ TEST_F(Editing, WordsAndSentences) {
 TEST_F(Editing, NewlinesAndIndentation) {
     Session& s = edit("\t   indented\n");
     s.keys("C-E C-J x");
-    ASSERT_TRUE(rows(s, {"           indented", "           x"}));
+    ASSERT_TRUE(wait_rows(s, {"           indented", "           x"}));
     s.keys("C-A C-O");
-    ASSERT_TRUE(rows(s, {"           indented", "", "           x"}));
+    ASSERT_TRUE(wait_rows(s, {"           indented", "", "           x"}));
     EXPECT_EQ(save(s), "\t   indented\r\n\r\n\t   x\r\n");
 }
 

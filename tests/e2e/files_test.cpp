@@ -12,31 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
-class Files : public E2eTest, public ::testing::WithParamInterface<Program> {
+class Files : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
-    Options editor(std::vector<std::string> args = {}, int cols = 80) {
-        std::vector<std::string> argv = {GetParam().path};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
+    Options editor(const std::vector<std::string>& args = {}, int cols = 80) {
+        Options o = editor_options(GetParam().path, args, "xterm");
         o.cols = cols;
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
         return o;
     }
     // The editor started through the shell with a file-size limit (blocks of
@@ -68,8 +55,6 @@ class Files : public E2eTest, public ::testing::WithParamInterface<Program> {
         for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return s;
     }
-    // Runs a named command through ESC X with the answers given.
-    static void named(Session& s, const std::string& command) { s.keys("M-x " + command + " RET"); }
 };
 
 TEST_P(Files, AFileWithoutAFinalLineEndIsSavedAsCrLfText) {
@@ -240,8 +225,8 @@ TEST_P(Files, TheDirectoryGivenAtStartUp) {
     EXPECT_EQ(dir.read_file("x.txt"), "wrong\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Files, ::testing::ValuesIn(programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, Files, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

@@ -6,27 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
-class InitFiles : public E2eTest, public ::testing::WithParamInterface<Program> {
+class InitFiles : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
     Options editor() {
-        Options o = dir.options({GetParam().path});
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        Options o = editor_options(GetParam().path);
         o.env.push_back({"WENXRC", "my.rc"});
         return o;
     }
@@ -71,10 +59,8 @@ TEST_P(InitFiles, AnIfLeftOpenEndsTheStart) {
     EXPECT_EQ(s.exit_status(), ExitStatus::exited(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, InitFiles, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, InitFiles, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

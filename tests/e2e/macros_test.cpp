@@ -7,30 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
-
-class Macros : public E2eTest, public ::testing::WithParamInterface<Program> {
+class Macros : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
     // The editor with its init file WENXRC in the test directory (empty
     // unless a test writes it), so that no file of the user's is read.
     Session& started(const std::string& rc = "empty.rc") {
         if (!dir.exists(rc)) dir.write_file(rc, "");
-        Options o = dir.options({GetParam().path});
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
+        Options o = editor_options(GetParam().path);
         o.env.push_back({"WENXRC", rc});
         Session& s = start(o);
         EXPECT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
@@ -92,10 +80,8 @@ TEST_P(Macros, LeavingAsksAboutUnsavedMacrosFirst) {
     EXPECT_EQ(s.exit_status(), ExitStatus::exited(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Macros, ::testing::ValuesIn(programs),
-                         [](const ::testing::TestParamInfo<Program>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, Macros, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

@@ -5,25 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-class ModeLine : public E2eTest, public ::testing::WithParamInterface<Program> {
+class ModeLine : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
     Options editor(const char* term = "xterm-256color") {
-        Options o = dir.options({GetParam().path});
-        o.term = term;
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
+        return editor_options(GetParam().path, {}, term);
     }
 };
 
@@ -98,8 +88,8 @@ TEST_P(ModeLine, WindowGeometryAfterSplittingAndDeleting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ModeLine, ::testing::ValuesIn(programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, ModeLine, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

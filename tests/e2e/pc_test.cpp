@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
@@ -24,14 +24,11 @@ std::string plain(std::string text) {
     return text;
 }
 
-class Pc : public E2eTest {
+class Pc : public EditorTest {
   protected:
-    Options editor(std::vector<std::string> args = {}, int height = rows) {
-        std::vector<std::string> argv = {WENX_PC_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
+    Options editor(const std::vector<std::string>& args = {}, int height = rows) {
+        Options o = editor_options(WENX_PC_PROGRAM, args, "xterm");
         o.rows = height;
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
         return o;
     }
     static ::testing::AssertionResult mode_line_shows(Session& s, int row, const std::string& text) {

@@ -12,30 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-constexpr int message_row = 23;
-
-class Processes : public E2eTest, public ::testing::WithParamInterface<Program> {
+class Processes : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
-    Options editor(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv = {GetParam().path};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
+    Options editor(const std::vector<std::string>& args = {}) {
+        return editor_options(GetParam().path, args, "xterm");
     }
     std::vector<std::string> tmp_listing() const {
         std::vector<std::string> names;
@@ -44,7 +31,6 @@ class Processes : public E2eTest, public ::testing::WithParamInterface<Program> 
         std::sort(names.begin(), names.end());
         return names;
     }
-    static void named(Session& s, const std::string& command) { s.keys("M-x " + command + " RET"); }
     // Answers a prompt with text typed as it stands, then Return.
     static void answer(Session& s, const std::string& text) {
         s.send(text);
@@ -209,8 +195,8 @@ TEST_P(Processes, EndingTheEditorWhileAChildRunsRemovesThePipeFile) {
     EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Processes, ::testing::ValuesIn(programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, Processes, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

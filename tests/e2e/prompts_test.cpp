@@ -6,27 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-class Prompts : public E2eTest {
+class Prompts : public EditorTest {
 protected:
-    Options editor(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv = {WENX_FW_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
+    Options editor(const std::vector<std::string>& args = {}) {
+        return editor_options(WENX_FW_PROGRAM, args);
     }
     Session& started(std::vector<std::string> args = {}) {
         Session& s = start(editor(std::move(args)));
         EXPECT_TRUE(s.wait_row_contains(22, "WENX (Text)"));
         return s;
     }
-    static constexpr int message_row = 23;
 };
 
 TEST_F(Prompts, CommandNamesCompleteAndListInATypeout) {

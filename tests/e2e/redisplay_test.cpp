@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
@@ -40,22 +40,10 @@ int count_region_settings(const std::string& text) {
     return n;
 }
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-class Redisplay : public E2eTest, public ::testing::WithParamInterface<Program> {
+class Redisplay : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
-    Options editor(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv = {GetParam().path};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
+    Options editor(const std::vector<std::string>& args = {}) {
+        return editor_options(GetParam().path, args);
     }
 
     // Starts the editor and types a first key, which clears the version
@@ -208,8 +196,8 @@ TEST_P(Redisplay, ABurstOfPageKeysEndsOnTheRightPageWithAboutOneScreenOfOutput) 
     EXPECT_LT(s.bytes_since(before), 2u * 80 * 24);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Redisplay, ::testing::ValuesIn(programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, Redisplay, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

@@ -10,53 +10,23 @@
 #include <iterator>
 #include <string>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
-
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-constexpr int mode_row = 22;
-constexpr int message_row = 23;
 
 std::string fixture(const char* name) {
     std::ifstream in(std::string(WENX_FIXTURES_DIR) + "/tags/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class Search : public E2eTest, public ::testing::WithParamInterface<Program> {
+class Search : public EditorTest, public ::testing::WithParamInterface<Program> {
   protected:
-    Options editor(std::vector<std::string> args) {
-        std::vector<std::string> argv = {GetParam().path};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
+    Options editor(const std::vector<std::string>& args) {
+        return editor_options(GetParam().path, args);
     }
-    // The editor on a file of the test directory holding the text.
-    Session& edit(const std::string& text) {
-        dir.write_file("a.txt", text);
-        Session& s = start(editor({"a.txt"}));
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
-        EXPECT_TRUE(s.wait_row_contains(message_row, "\"a.txt\""));
-        return s;
-    }
-    std::string save(Session& s) {
-        s.keys("C-X C-S");
-        EXPECT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" -"));
-        return dir.read_file("a.txt");
-    }
-    static ::testing::AssertionResult cursor_at(Session& s, Pos where) {
-        return s.wait_until(
-            "cursor at " + std::to_string(where.row) + "," + std::to_string(where.col),
-            [&](const Screen& screen) { return screen.cursor() == where; });
-    }
+    Session& edit(const std::string& text) { return edit_text(GetParam().path, text); }
+    std::string save(Session& s) { return save_text(s); }
 };
 
 TEST_P(Search, SearchCommandsMoveTheCursor) {
@@ -64,17 +34,17 @@ TEST_P(Search, SearchCommandsMoveTheCursor) {
     s.keys("C-S");
     ASSERT_TRUE(s.wait_row(message_row, ": search-forward"));
     s.keys("beta RET");
-    ASSERT_TRUE(cursor_at(s, {0, 10}));
+    ASSERT_TRUE(wait_cursor(s, {0, 10}));
     // An empty answer searches for the last string.
     s.keys("C-S RET");
-    ASSERT_TRUE(cursor_at(s, {1, 4}));
+    ASSERT_TRUE(wait_cursor(s, {1, 4}));
     s.keys("C-R al RET");
-    ASSERT_TRUE(cursor_at(s, {0, 0}));
+    ASSERT_TRUE(wait_cursor(s, {0, 0}));
     Mark before = s.mark();
     s.keys("C-S zzz RET");
     ASSERT_TRUE(s.wait_row(message_row, "No \"zzz\" found to bottom."));
     EXPECT_TRUE(s.wait_output("\a", before));
-    EXPECT_TRUE(cursor_at(s, {0, 0}));
+    EXPECT_TRUE(wait_cursor(s, {0, 0}));
 }
 
 TEST_P(Search, ReplaceStringReplacesToTheEnd) {
@@ -95,17 +65,17 @@ TEST_P(Search, QueryReplaceAsksAtEachMatch) {
     Session& s = edit("one two one two one\n");
     s.keys("M-q one RET 1 RET");
     ASSERT_TRUE(s.wait_row(message_row, "Replace (Type '?' for help)?"));
-    EXPECT_TRUE(cursor_at(s, {0, 3}));
+    EXPECT_TRUE(wait_cursor(s, {0, 3}));
     s.keys("y");
     ASSERT_TRUE(s.wait_row(0, "1 two one two one"));
-    ASSERT_TRUE(cursor_at(s, {0, 9}));
+    ASSERT_TRUE(wait_cursor(s, {0, 9}));
     Mark before = s.mark();
     s.keys("?");
     ASSERT_TRUE(s.wait_row(
         message_row, "Space or Y, Period, Rubout or N, C-R or R, C-W, C-U or U, P or !, Return."));
     EXPECT_TRUE(s.wait_output("\a", before));
     s.keys("n");
-    ASSERT_TRUE(cursor_at(s, {0, 17}));
+    ASSERT_TRUE(wait_cursor(s, {0, 17}));
     s.keys(".");
     ASSERT_TRUE(s.wait_row(message_row, "[Point pushed] (2 substitutions)"));
     EXPECT_TRUE(s.wait_row(0, "1 two one two 1"));
@@ -123,7 +93,7 @@ TEST_P(Search, QueryReplaceEditsInARecursiveEdit) {
     s.keys("C-X C-C");
     // Back at the match, which is asked about again.
     ASSERT_TRUE(s.wait_row(message_row, "Replace (Type '?' for help)?"));
-    EXPECT_TRUE(cursor_at(s, {0, 7}));
+    EXPECT_TRUE(wait_cursor(s, {0, 7}));
     s.keys("y y");
     ASSERT_TRUE(s.wait_row(message_row, "[Point pushed] (2 substitutions)"));
     EXPECT_TRUE(s.wait_row(0, "big cow dog cow"));
@@ -138,7 +108,7 @@ TEST_P(Search, FindTagVisitsTheDefinition) {
     ASSERT_TRUE(s.wait_row(message_row, ": find-tag"));
     s.keys("get RET");
     ASSERT_TRUE(s.wait_row_contains(mode_row, "Buffer: defs.c"));
-    EXPECT_TRUE(cursor_at(s, {5, 13}));
+    EXPECT_TRUE(wait_cursor(s, {5, 13}));
     // Back to the first buffer: the word at the point is looked up, with
     // the underscore a word character in C mode.  The file's buffer has its
     // point after the first definition, so the backward search finds this
@@ -148,7 +118,7 @@ TEST_P(Search, FindTagVisitsTheDefinition) {
     s.keys("M-x c-mode RET C-F C-F C-F C-F C-F C-F C-F C-F C-]");
     ASSERT_TRUE(s.wait_row_contains(mode_row, "Buffer: defs.c"));
     EXPECT_TRUE(s.wait_row(0, "int get_line(char *out)"));
-    EXPECT_TRUE(cursor_at(s, {0, 0}));
+    EXPECT_TRUE(wait_cursor(s, {0, 0}));
     s.keys("C-X T nothing RET");
     ASSERT_TRUE(s.wait_row(message_row, "Can't find tag \"nothing\"."));
     s.keys("C-X T missing RET");
@@ -162,7 +132,7 @@ TEST_P(Search, TheTagOptionStartsAtTheDefinition) {
     Session& s = start(editor({"-t", "line_count"}));
     ASSERT_TRUE(s.wait_row_contains(mode_row, "Buffer: defs.c"));
     EXPECT_TRUE(s.wait_row(10, "static int line_count;"));
-    EXPECT_TRUE(cursor_at(s, {10, 22}));
+    EXPECT_TRUE(wait_cursor(s, {10, 22}));
 }
 
 TEST_P(Search, IncrementalSearchFollowsEachKey) {
@@ -171,40 +141,39 @@ TEST_P(Search, IncrementalSearchFollowsEachKey) {
     ASSERT_TRUE(s.wait_row(message_row, "I-search:"));
     s.keys("a");
     ASSERT_TRUE(s.wait_row(message_row, "I-search: a"));
-    EXPECT_TRUE(cursor_at(s, {0, 6}));
+    EXPECT_TRUE(wait_cursor(s, {0, 6}));
     s.keys("t");
     ASSERT_TRUE(s.wait_row(message_row, "I-search: at"));
-    EXPECT_TRUE(cursor_at(s, {0, 7}));
+    EXPECT_TRUE(wait_cursor(s, {0, 7}));
     s.keys("C-S");
-    ASSERT_TRUE(cursor_at(s, {0, 11}));
+    ASSERT_TRUE(wait_cursor(s, {0, 11}));
     s.keys("C-S");
-    ASSERT_TRUE(cursor_at(s, {0, 22}));
+    ASSERT_TRUE(wait_cursor(s, {0, 22}));
     Mark before = s.mark();
     s.keys("C-S");
     ASSERT_TRUE(s.wait_row(message_row, "Failing I-search: at"));
     EXPECT_TRUE(s.wait_output("\a", before));
     s.keys("DEL DEL");
     ASSERT_TRUE(s.wait_row(message_row, "I-search: at"));
-    EXPECT_TRUE(cursor_at(s, {0, 11}));
+    EXPECT_TRUE(wait_cursor(s, {0, 11}));
     // A key that is not part of the search ends it and runs as a command.
     s.keys("C-E");
-    ASSERT_TRUE(cursor_at(s, {0, 22}));
+    ASSERT_TRUE(wait_cursor(s, {0, 22}));
     s.keys("M-x i-search-reverse RET t h");
     ASSERT_TRUE(s.wait_row(message_row, "reverse-I-search: th"));
-    EXPECT_TRUE(cursor_at(s, {0, 15}));
+    EXPECT_TRUE(wait_cursor(s, {0, 15}));
     s.keys("C-G");
-    ASSERT_TRUE(cursor_at(s, {0, 22}));
+    ASSERT_TRUE(wait_cursor(s, {0, 22}));
 }
 
 // In wenx-pc a cursor key ends an incremental search and moves as a command:
 // its first byte (255) introduces the PC function keys.
-class SearchPc : public E2eTest {};
+class SearchPc : public EditorTest {};
 
 TEST_F(SearchPc, ACursorKeyEndsAnIncrementalSearch) {
     dir.write_file("a.txt", "one\ntwo\nthree\n");
-    Options o = dir.options({WENX_PC_PROGRAM, "a.txt"});
+    Options o = editor_options(WENX_PC_PROGRAM, {"a.txt"}, "xterm");
     o.rows = 25;
-    o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
     Session& s = start(o);
     ASSERT_TRUE(s.wait_row_contains(24, "\"a.txt\""));
     s.keys("M-x i-search-forward RET t h r");
@@ -218,8 +187,8 @@ TEST_F(SearchPc, ACursorKeyEndsAnIncrementalSearch) {
     EXPECT_TRUE(s.wait_row(1, "twox"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Search, ::testing::ValuesIn(programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, Search, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
 }  // namespace
 }  // namespace wenx::e2e

@@ -5,27 +5,15 @@
 #include <csignal>
 #include <filesystem>
 
-#include "harness/harness.h"
+#include "harness/editor.h"
 
 namespace wenx::e2e {
 namespace {
 
-struct Program {
-    const char* name;
-    const char* path;
-};
-
-const Program programs[] = {{"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}};
-
-class StartUp : public E2eTest, public ::testing::WithParamInterface<Program> {
+class StartUp : public EditorTest, public ::testing::WithParamInterface<Program> {
 protected:
-    Options editor(std::vector<std::string> args = {}) {
-        std::vector<std::string> argv = {GetParam().path};
-        argv.insert(argv.end(), args.begin(), args.end());
-        Options o = dir.options(argv);
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
+    Options editor(const std::vector<std::string>& args = {}) {
+        return editor_options(GetParam().path, args);
     }
 
     // The files the editor left in its TMP directory.
@@ -229,17 +217,12 @@ TEST_P(StartUp, EndOfInputEndsTheEditorCleanly) {
     EXPECT_EQ(files_left_in_tmp(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StartUp, ::testing::ValuesIn(programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, StartUp, ::testing::ValuesIn(termcap_programs),
+                         program_name);
 
-class Consoles : public E2eTest {
+class Consoles : public EditorTest {
 protected:
-    Options editor(const char* program) {
-        Options o = dir.options({program});
-        o.term = "xterm-256color";
-        o.env.push_back({"WENX_TEST_CLOCK", "2026-12-27 10:00:00"});
-        return o;
-    }
+    Options editor(const char* program) { return editor_options(program); }
 };
 
 TEST_F(Consoles, DosDeliversTheNulKeyAndFirmwareNever) {
