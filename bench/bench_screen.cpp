@@ -1,7 +1,9 @@
 // Input texts from a fixed-seed generator, and the check of a screen against a buffer.
 #include "bench_screen.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace wenx::bench {
 namespace {
@@ -69,7 +71,11 @@ std::vector<std::string> make_text(int count, const std::vector<int>& twenty) {
         if (i == 1) length = 72;
         for (int t : twenty)
             if (i == t) length = 20;
-        if (i == count) length = r.between(20, 100);
+        // The last line, with the search word after it and the cursor after
+        // the word, stays well within an 80-column row, so that no editor has
+        // to scroll it sideways.
+        if (i == count)
+            length = std::min(r.between(20, 100), 70 - 1 - static_cast<int>(std::strlen(search_word)));
         lines.push_back(line_of(r, words, length));
     }
     lines.back() += std::string(" ") + search_word;

@@ -7,9 +7,10 @@
 //    cursors, cursor shape): the services read it back rather than keep
 //    copies, so a program that writes it sees what a PC would;
 //  - `shown` says, cell by cell, what the terminal was last sent (or that it
-//    is unknown); a drawing sends exactly the cells that differ from it, and
-//    the terminal's cursor and colours are tracked the same way, unknown
-//    after anything that may have moved them;
+//    is unknown); a drawing sends exactly the cells that differ from it, a
+//    scroll passed on to the terminal moves it with the rows, and the
+//    terminal's cursor and colours are tracked the same way, unknown after
+//    anything that may have moved them;
 //  - the terminal is taken (raw, automatic margins off) only by a drawing and
 //    given back (colours and margins as they were) before a child and on every
 //    way out; the next drawing after that clears it and draws every cell;
@@ -273,6 +274,54 @@ void clear_monitor() {
     for (std::uint32_t& cell : g_monitor.shown) cell = shown_unknown;
     g_monitor.cursor_row = g_monitor.cursor_column = 0;
     g_monitor.attribute = -1;
+}
+
+// Moves rows top..bottom of the terminal n rows up (n > 0) or down (n < 0)
+// with its own line deletion and insertion inside a scrolling region, when
+// that costs less than drawing the moved cells again; `shown` moves with
+// them.  Called after the adapter's memory was scrolled, before any drawing:
+// the terminal then still shows the picture before the scroll.  The rows
+// uncovered are erased in the terminal's own colours and so are unknown.
+void scroll_monitor(int n, int top, int bottom) {
+    Monitor& mon = g_monitor;
+    if (!mon.taken || mon.shown_rows != display_rows() || bottom >= mon.monitor_rows ||
+        mon.monitor_columns < columns)
+        return;
+    int height = bottom - top + 1;
+    int moved = n > 0 ? n : -n;
+    if (moved >= height) return;
+    auto shown_row = [&](int r) { return mon.shown + r * columns; };
+    auto memory_row = [](int r) { return g_machine.memory + r * columns; };
+    // Cells to send either way: as the terminal is, and as it would be after
+    // the scroll (with the uncovered rows unknown, so every cell of them).
+    int stay_cost = 0, scroll_cost = 0;
+    for (int r = top; r <= bottom; ++r) {
+        int from = r + n;
+        bool uncovered = from < top || from > bottom;
+        for (int c = 0; c < columns; ++c) {
+            std::uint16_t cell = memory_row(r)[c];
+            if (shown_row(r)[c] != cell) ++stay_cost;
+            if (uncovered || shown_row(from)[c] != cell) ++scroll_cost;
+        }
+    }
+    char b[64];
+    int length = std::snprintf(b, sizeof b, "\x1b[0m\x1b[%d;%dr\x1b[%d;1H\x1b[%d%c\x1b[r", top + 1,
+                               bottom + 1, top + 1, moved, n > 0 ? 'M' : 'L');
+    if (scroll_cost + length >= stay_cost) return;
+    put(b, std::size_t(length));
+    if (n > 0) {
+        for (int r = top; r <= bottom; ++r)
+            for (int c = 0; c < columns; ++c)
+                shown_row(r)[c] = r + n <= bottom ? shown_row(r + n)[c] : shown_unknown;
+    } else {
+        for (int r = bottom; r >= top; --r)
+            for (int c = 0; c < columns; ++c)
+                shown_row(r)[c] = r + n >= top ? shown_row(r + n)[c] : shown_unknown;
+    }
+    // Setting and resetting the region homes the cursor on most terminals,
+    // not all: where it is is not known.
+    mon.cursor_row = mon.cursor_column = -1;
+    mon.attribute = -1;
 }
 
 void take_terminal() {
@@ -654,6 +703,7 @@ void bios_video_interrupt_10h(Registers& regs) {
                 for (int r = top; r < top + n; ++r)
                     for (int c = left; c <= right; ++c) row(r)[c] = blank;
             }
+            if (left == 0 && right == columns - 1) scroll_monitor(up ? n : -n, top, bottom);
             break;
         }
         case 0x09: {

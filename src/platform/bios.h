@@ -9,8 +9,12 @@
 // and the exit.  A drawing sends the cells that differ from what the terminal
 // was last sent, with ANSI/ECMA-48 sequences (the attribute as SGR colours,
 // the code-page-437 characters as UTF-8), and leaves the terminal's cursor
-// where the BIOS cursor is.  Before that the adapter belongs to no terminal:
-// bios_attach_terminal makes the terminal its monitor.  From the first drawing
+// where the BIOS cursor is.  A scroll of whole rows (06h, 07h over the full
+// width) is passed on at once as the terminal's own line deletion or insertion
+// inside a scrolling region, when that sends less than drawing the rows
+// again; the rows it uncovers are then drawn whole.  Before the first drawing
+// the adapter belongs to no terminal: bios_attach_terminal makes the terminal
+// its monitor.  From the first drawing
 // on the terminal is in raw mode with automatic margins off; before a child
 // and on every way out its colours and margins are put back (the saved
 // settings are put back by terminal.h's rules), and the next drawing takes it

@@ -156,6 +156,53 @@ TEST_F(Pc, TextAndModeLineHaveThePcColours) {
     EXPECT_EQ(s.cell(mode_line_row, 5).fg, Colour::palette(15));
 }
 
+TEST_F(Pc, KilledAndBrokenLinesMoveRowsWithTheTerminalsOwnLineDeletionAndInsertion) {
+    // Rows that differ in every cell from their neighbours, so that moving
+    // them costs less than drawing them again.
+    auto line = [](int i) { return std::string(30, char('a' + i % 26)) + " " + std::to_string(i); };
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += line(i) + "\n";
+    dir.write_file("n.txt", text);
+    Session& s = started({"n.txt"});
+    ASSERT_TRUE(s.wait_row(0, line(1)));
+    // On blue, so that rows the terminal uncovers in its own colours show
+    // whether they were painted again.
+    s.keys("M-x set SPC background-color RET 1 RET");
+    ASSERT_TRUE(s.wait_until("blue", [](const Screen& sc) { return sc.cell(10, 40).bg == Colour::palette(4); }));
+    s.keys("C-U 9 C-N");
+    ASSERT_TRUE(s.wait_until("on line 10", [](const Screen& sc) { return sc.cursor() == Pos{9, 0}; }));
+    ASSERT_TRUE(s.wait_quiet());
+    auto rows_are = [&](int killed, int blank) {
+        std::vector<std::string> expected;
+        for (int i = 1; static_cast<int>(expected.size()) < mode_line_row; ++i) {
+            if (i == blank) expected.push_back("");
+            if (i != killed) expected.push_back(line(i));
+        }
+        expected.resize(mode_line_row);
+        return wait_rows(s, expected);
+    };
+
+    Mark before = s.mark();
+    s.keys("C-K C-K");
+    ASSERT_TRUE(s.wait_row(9, line(11)));
+    ASSERT_TRUE(s.wait_quiet());
+    EXPECT_TRUE(rows_are(10, 0));
+    EXPECT_EQ(s.cell(mode_line_row - 1, 40).bg, Colour::palette(4)) << "the uncovered row is blue";
+    std::string out = s.output_since(before);
+    EXPECT_NE(out.find("\x1b[1M"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 500u) << out;
+
+    before = s.mark();
+    s.keys("RET");
+    ASSERT_TRUE(s.wait_row(10, line(11)));
+    ASSERT_TRUE(s.wait_quiet());
+    EXPECT_TRUE(rows_are(10, 11));
+    EXPECT_EQ(s.cell(9, 40).bg, Colour::palette(4)) << "the new blank row is blue";
+    out = s.output_since(before);
+    EXPECT_NE(out.find("\x1b[1L"), std::string::npos) << out;
+    EXPECT_LT(out.size(), 300u) << out;
+}
+
 TEST_F(Pc, EgaGives43LinesAndLeavingClearsThemBack) {
     Options o = editor({}, 50);
     o.env.push_back({"EGA", ""});

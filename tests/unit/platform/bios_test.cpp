@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,62 @@ TEST_F(PlatformBios, AChangeOfHeightDrawsTheWholeDisplayAgain) {
     d = draw();
     EXPECT_EQ(d.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
     EXPECT_EQ(new_lines(d), 24);
+}
+
+// Rows 0 to 9 each full of their own letter, drawn.
+void fill_ten_rows() {
+    for (int r = 0; r < 10; ++r) {
+        set_cursor(r, 0);
+        write_chars('a' + r, 0x07, 80);
+    }
+}
+
+struct TerminalScrollCase {
+    const char* name;
+    int ah, lines, top, left, bottom, right;
+    const char* sent;  // what the scroll sends at once; nullptr: nothing
+};
+
+TEST_F(PlatformBios, ScrollsOfWholeRowsMoveTheTerminalsRows) {
+    const TerminalScrollCase cases[] = {
+        {"up one", 0x06, 1, 2, 0, 9, 79, "\x1b[0m\x1b[3;10r\x1b[3;1H\x1b[1M\x1b[r"},
+        {"down two", 0x07, 2, 0, 0, 9, 79, "\x1b[0m\x1b[1;10r\x1b[1;1H\x1b[2L\x1b[r"},
+        // Not the whole width: the terminal cannot move part of a row.
+        {"a part of the rows", 0x06, 1, 2, 1, 9, 79, nullptr},
+        // Blanking it all moves nothing.
+        {"every row", 0x06, 0, 2, 0, 9, 79, nullptr},
+        // Blank rows moved: drawing what changed costs less.
+        {"blank rows", 0x06, 1, 12, 0, 20, 79, nullptr},
+    };
+    for (const TerminalScrollCase& c : cases) {
+        bios_power_on();
+        fill_ten_rows();
+        set_cursor(24, 0);
+        watch();
+        video(c.ah, c.lines, reg(0x07, 0), reg(c.top, c.left), reg(c.bottom, c.right));
+        std::string d = draw();
+        if (!c.sent) {
+            EXPECT_EQ(d.find('r'), std::string::npos) << c.name << ": " << d;
+            continue;
+        }
+        ASSERT_EQ(d.rfind(c.sent, 0), 0u) << c.name << ": " << d;
+        // After it come the rows uncovered, blank, and none of the rows the
+        // terminal moved.
+        d.erase(0, std::strlen(c.sent));
+        EXPECT_EQ(d.find_first_of("abcdefghij"), std::string::npos) << c.name << ": " << d;
+        EXPECT_EQ(std::count(d.begin(), d.end(), ' '), 80 * c.lines) << c.name << ": " << d;
+    }
+}
+
+TEST_F(PlatformBios, AfterATerminalScrollOnlyTheChangedCellsAndTheUncoveredRowAreSent) {
+    fill_ten_rows();
+    watch();
+    // Up one over rows 0 to 9 uncovers row 9; then a cell of row 3 changes.
+    video(0x06, 1, reg(0x07, 0), reg(0, 0), reg(9, 79));
+    put_text(3, 5, "Z");
+    set_cursor(3, 6);
+    EXPECT_EQ(draw(), "\x1b[0m\x1b[1;10r\x1b[1;1H\x1b[1M\x1b[r\x1b[4;6H\x1b[37;40mZ\x1b[10;1H" + std::string(80, ' ') + "\x1b[4;7H");
+    for (int r = 0; r < 9; ++r) EXPECT_EQ(row_text(r)[0], char('b' + r)) << r;
 }
 
 TEST_F(PlatformBios, AChildGetsTheTerminalBackAndTheDisplayIsDrawnWholeAfterIt) {
