@@ -28,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/internal.h"
@@ -239,20 +240,57 @@ void put_glyph(unsigned char c) {
     put(b, n);
 }
 
-void move_to(int row, int column) {
-    if (column == 0 && g_monitor.cursor_row >= 0 && row == g_monitor.cursor_row) {
-        put("\r");
-    } else if (column == 0 && g_monitor.cursor_row >= 0 && row == g_monitor.cursor_row + 1) {
-        // Never past the monitor's last row, so the line feed never scrolls;
-        // the terminal is raw, so it is a line feed alone.
-        put("\r\n");
-    } else {
-        char b[24];
-        int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, column + 1);
-        put(b, std::size_t(n));
+// Whether the cells of a row from one column up to another can be written
+// again as the terminal shows them, one byte each, to move the cursor over
+// them: known, in the colours now set and of a one-byte glyph.
+bool reprintable(int row, int from, int to) {
+    const Monitor& mon = g_monitor;
+    for (int c = from; c < to; ++c) {
+        std::uint32_t cell = mon.shown[row * columns + c];
+        if (cell == shown_unknown || int(cell >> 8) != mon.attribute || cp437[cell & 0xFF] >= 0x80)
+            return false;
     }
-    g_monitor.cursor_row = row;
-    g_monitor.cursor_column = column;
+    return true;
+}
+
+// Moves the terminal's cursor by the shortest way known to be safe: the
+// terminal is raw and never at its last row when a line feed is sent, so
+// neither CR nor LF does more than move.
+void move_to(int row, int column) {
+    Monitor& mon = g_monitor;
+    char b[24];
+    int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, column + 1);
+    std::string_view way(b, std::size_t(n));
+    auto consider = [&](std::string_view other) {
+        if (other.size() < way.size()) way = other;
+    };
+    char rel[16] = "";
+    bool reprint = false;
+    if (mon.cursor_row >= 0) {
+        if (column == 0 && row == mon.cursor_row) consider("\r");
+        if (column == 0 && row == mon.cursor_row + 1) consider("\r\n");
+    }
+    if (mon.cursor_row >= 0 && mon.cursor_column >= 0) {
+        int d = column - mon.cursor_column;
+        if (row == mon.cursor_row + 1 && d == 0) consider("\n");
+        if (row == mon.cursor_row - 1 && d == 0) consider("\x1b[A");
+        if (row == mon.cursor_row && d == -1) consider("\b");
+        if (row == mon.cursor_row && d != 0) {
+            int k = std::snprintf(rel, sizeof rel, "\x1b[%d%c", d > 0 ? d : -d, d > 0 ? 'C' : 'D');
+            consider(std::string_view(rel, std::size_t(k)));
+        }
+        if (row == mon.cursor_row && d > 0 && std::size_t(d) < way.size() &&
+            reprintable(row, mon.cursor_column, column))
+            reprint = true;
+    }
+    if (reprint) {
+        for (int c = mon.cursor_column; c < column; ++c)
+            put_glyph(std::uint8_t(mon.shown[row * columns + c]));
+    } else {
+        put(way.data(), way.size());
+    }
+    mon.cursor_row = row;
+    mon.cursor_column = column;
 }
 
 // The attribute as SGR colours: the PC's colour numbers (blue first) turned
@@ -362,20 +400,7 @@ void draw() {
             std::uint16_t cell = g_machine.memory[i];
             if (mon.shown[i] == cell) continue;
             int attribute = cell >> 8;
-            if (mon.cursor_row != r || mon.cursor_column != c) {
-                // A short stretch of unchanged cells in the colours already
-                // set costs less written again than a cursor move.
-                bool rewrite = mon.cursor_row == r && mon.cursor_column >= 0 &&
-                               c > mon.cursor_column && c - mon.cursor_column <= 3;
-                for (int k = mon.cursor_column; rewrite && k < c; ++k)
-                    rewrite = (g_machine.memory[r * columns + k] >> 8) == mon.attribute;
-                if (rewrite) {
-                    for (int k = mon.cursor_column; k < c; ++k)
-                        put_glyph(std::uint8_t(g_machine.memory[r * columns + k]));
-                } else {
-                    move_to(r, c);
-                }
-            }
+            if (mon.cursor_row != r || mon.cursor_column != c) move_to(r, c);
             if (attribute != mon.attribute) set_colours(attribute);
             put_glyph(std::uint8_t(cell));
             mon.shown[i] = cell;

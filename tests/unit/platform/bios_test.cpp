@@ -230,17 +230,49 @@ TEST_F(PlatformBios, TheFirstDrawingTakesTheTerminalAndSendsEveryCell) {
 TEST_F(PlatformBios, LaterDrawingsSendOnlyTheCellsThatChanged) {
     watch();
     put_text(2, 5, "A");
-    EXPECT_EQ(draw(), "\x1b[3;6HA\x1b[3;6H");
+    EXPECT_EQ(draw(), "\x1b[3;6HA\b");
     // A short stretch of unchanged cells in the same colours is written
     // again rather than jumped over; a longer one is jumped over.
     put_text(4, 10, "b");
     put_text(4, 13, "c");
     put_text(4, 30, "d");
     set_cursor(4, 31);
-    EXPECT_EQ(draw(), "\x1b[5;11Hb  c\x1b[5;31Hd");
+    EXPECT_EQ(draw(), "\x1b[5;11Hb  c\x1b[16Cd");
     // Writing what is there already sends no cell: only the cursor moves.
     put_text(4, 10, "b");
-    EXPECT_EQ(draw(), "\x1b[5;11H");
+    EXPECT_EQ(draw(), "\x1b[21D");
+}
+
+struct CursorMoveCase {
+    const char* name;
+    int row, column;
+    const char* sent;
+};
+
+TEST_F(PlatformBios, TheCursorTakesTheShortestWay) {
+    // From (5, 10), over a row of "0123456789..." in the colours set.
+    const CursorMoveCase cases[] = {
+        {"one right, over a cell written again", 5, 11, "a"},
+        {"three right, the same", 5, 13, "abc"},
+        {"four right", 5, 14, "\x1b[4C"},
+        {"one left", 5, 9, "\b"},
+        {"five left", 5, 5, "\x1b[5D"},
+        {"to the row's start", 5, 0, "\r"},
+        {"to the next row's start", 6, 0, "\r\n"},
+        {"one down", 6, 10, "\n"},
+        {"one up", 4, 10, "\x1b[A"},
+        {"anywhere else", 20, 40, "\x1b[21;41H"},
+    };
+    std::string text;
+    for (int c = 0; c < 80; ++c) text.push_back(char('a' + (c - 10 + 26) % 26));
+    for (const CursorMoveCase& c : cases) {
+        bios_power_on();
+        for (int r = 0; r < 25; ++r) put_text(r, 0, text);
+        set_cursor(5, 10);
+        watch();
+        set_cursor(c.row, c.column);
+        EXPECT_EQ(draw(), c.sent) << c.name;
+    }
 }
 
 struct ColourCase {
