@@ -16,13 +16,6 @@ namespace wenx {
 
 namespace {
 
-const Record* choose_command(const char* prompt) {
-    return read_command_name(prompt);
-}
-const Record* choose_macro_record(const char* prompt) {
-    return choose_macro(prompt);
-}
-
 // The terminators of unbind-key: every control code but the abort key's 7,
 // CR and LF among them.
 struct UnbindTerminators {
@@ -37,8 +30,7 @@ const UnbindTerminators unbind_terminators;
 
 }  // namespace
 
-void bind_keys_to(const Record* (*chooser)(const char* prompt)) {
-    const Record* record = chooser(": %f ");
+void bind_keys_to(const Record* record) {
     if (!record) return;
     message(": %f %s ", record->name);
     bind_key_sequence(main_keymap, -1, record);
@@ -80,10 +72,10 @@ int unbind_key_callback(int key) {
 }
 
 void cmd_bind_to_key() {
-    bind_keys_to(choose_command);
+    bind_keys_to(read_command_name(": %f "));
 }
 void cmd_bind_macro_to_key() {
-    bind_keys_to(choose_macro_record);
+    bind_keys_to(choose_macro(": %f "));
 }
 
 void cmd_unbind_key() {

@@ -12,10 +12,10 @@
 
 namespace wenx {
 
-// The common body of bind-to-key and bind-macro-to-key: the chooser picks
-// the record with the prompt ": %f " (null ends the command), then the key
-// sequence is read and the record stored.
-void bind_keys_to(const Record* (*chooser)(const char* prompt));
+// The common body of bind-to-key and bind-macro-to-key, once the record is
+// chosen with the prompt ": %f " (null ends the command): the key sequence is
+// read and the record stored.
+void bind_keys_to(const Record* record);
 // Reads the keys of a sequence with read_key_spec and stores the record in
 // the slot reached.  previous_key is -1 before the first key.
 void bind_key_sequence(Keymap& keymap, int previous_key, const Record* record);

@@ -39,21 +39,6 @@ struct RecursiveEditLevel {
 };
 std::vector<RecursiveEditLevel*> recursive_edit_levels;
 
-// Code 1 throws away the working line's unstored edits.  When the store
-// cannot give the line back (a failing disk), the working line is kept.
-void reload_point_line() {
-    if (!current_buffer || !current_buffer->line) return;
-    try {
-        get_line(current_buffer->line->address, line_buffer);
-        line_buffer_changed = 0;
-        int length = fetched_line_length;
-        if (current_buffer->char_index > length) current_buffer->char_index = length;
-    } catch (...) {
-        // The message of this second failure replaces the first; the working
-        // line stays as it was.
-        unwind_code_of(std::current_exception());
-    }
-}
 
 void recover() {
     close_all_streams();
@@ -87,6 +72,20 @@ bool may_leave() {
 }
 
 }  // namespace
+
+void reload_point_line() {
+    if (!current_buffer || !current_buffer->line) return;
+    try {
+        get_line(current_buffer->line->address, line_buffer);
+        line_buffer_changed = 0;
+        int length = fetched_line_length;
+        if (current_buffer->char_index > length) current_buffer->char_index = length;
+    } catch (...) {
+        // The message of this second failure replaces the first; the working
+        // line stays as it was.
+        unwind_code_of(std::current_exception());
+    }
+}
 
 void command_loop(int nested) {
     int code = 0;

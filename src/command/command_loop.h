@@ -26,6 +26,10 @@ extern int last_command;
 extern int recursion_depth;
 
 void command_loop(int nested);
+// Gives the working line back its stored text, throwing away unstored edits,
+// with the point clamped to it; when the store cannot give the line back the
+// working line is kept.
+void reload_point_line();
 
 // A buffer is about to be killed: recursive-edit levels that entered in it
 // forget their marks in it (freed with the buffer) and will recreate it empty

@@ -26,14 +26,6 @@ int completion_base = 0;
 
 namespace {
 
-int find_completion_base(const char* text) {
-    for (int separator : {'/', '\\', ':'}) {
-        const char* p = std::strrchr(text, separator);
-        if (p) return static_cast<int>(p - text) + 1;
-    }
-    return 0;
-}
-
 bool bad_extension(const char* name) {
     char list[bad_filename_extensions_size];
     copy_string_n(list, bad_filename_extensions, bad_filename_extensions_size - 1);
@@ -156,7 +148,7 @@ void complete_file_prefix(char** names, int count) {
 
 int file_name_completion_key(int key) {
     if (key == '\r' || key == '\n' || key < 0) return 0;
-    completion_base = find_completion_base(line_buffer);
+    completion_base = static_cast<int>(base_name(line_buffer) - line_buffer);
     char directory[path_storage_size];
     if (completion_base > 0) {
         char typed[path_storage_size];

@@ -9,6 +9,7 @@
 #include "command/file_prompt.h"
 #include "command/key_reader.h"
 #include "command/prompt.h"
+#include "command/startup.h"
 #include "display/message.h"
 #include "edit/insert.h"
 #include "files/file_io.h"
@@ -164,12 +165,9 @@ int run_if_condition(const char* command) {
 }
 
 void cmd_source() {
-    const char* rc = platform::dos_getenv("WENXRC");
     char default_name[path_storage_size];
     // A value that does not fit offers the usual name instead.
-    if (rc && *rc && std::strlen(rc) < sizeof default_name)
-        copy_string_n(default_name, rc, static_cast<int>(sizeof default_name) - 1);
-    else
+    if (!take_environment("WENXRC", default_name, sizeof default_name))
         copy_string_n(default_name, default_init_file, static_cast<int>(sizeof default_name) - 1);
     char name[path_storage_size];
     ask_file_name(nullptr, default_name, name);

@@ -106,16 +106,7 @@ void keep_to_answer_line() {
 // a prompt that goes on needs it.  An error's reload of the point line spares
 // the answer: the typed text stays for the user to mend.
 void recover_in_prompt(int code) {
-    if (code == unwind_error && current_buffer && current_buffer != minibuf_buffer && current_buffer->line) {
-        try {
-            get_line(current_buffer->line->address, line_buffer);
-            line_buffer_changed = 0;
-            if (current_buffer->char_index > fetched_line_length)
-                current_buffer->char_index = fetched_line_length;
-        } catch (...) {
-            unwind_code_of(std::current_exception());
-        }
-    }
+    if (code == unwind_error && current_buffer != minibuf_buffer) reload_point_line();
     close_all_streams();
     cancel_macros();
     in_typeout = 0;

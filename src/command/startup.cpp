@@ -55,16 +55,6 @@ unsigned char saved_break_state = 0;
 bool break_state_saved = false;
 unsigned char terminal_output_buffer[512];
 
-// Copies an environment value into a setting's storage when it is set, not
-// empty and fits; a value too long for the storage is ignored and the default
-// kept.  Returns whether it was taken.
-bool take_environment(const char* name, char* storage, std::size_t size) {
-    const char* value = platform::dos_getenv(name);
-    if (!value || !*value) return false;
-    if (std::strlen(value) >= size) return false;
-    std::memcpy(storage, value, std::strlen(value) + 1);
-    return true;
-}
 
 [[noreturn]] void fatal_start_up_error() {
     terminal_printf("\rAck! I can't deal with error \"%s\" now.\n\r", message_buffer);
@@ -72,6 +62,14 @@ bool take_environment(const char* name, char* storage, std::size_t size) {
 }
 
 }  // namespace
+
+bool take_environment(const char* name, char* storage, std::size_t size) {
+    const char* value = platform::dos_getenv(name);
+    if (!value || !*value) return false;
+    if (std::strlen(value) >= size) return false;
+    std::memcpy(storage, value, std::strlen(value) + 1);
+    return true;
+}
 
 void reset_console_output() {
     if constexpr (!pc_build) platform::dos_set_binary(1, true);

@@ -26,6 +26,10 @@ void break_checking_off();
 void break_checking_restore();
 void set_window_rows();
 char** find_argument(char** argv, const char* text);
+// Copies an environment value into a setting's storage when it is set, not
+// empty and fits; a value too long for the storage is ignored and the default
+// kept.  Returns whether it was taken.
+bool take_environment(const char* name, char* storage, std::size_t size);
 
 extern int saved_argc;
 extern char** saved_argv;

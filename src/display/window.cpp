@@ -32,10 +32,6 @@ Window* allocate_window() {
     return new (block) Window{};
 }
 
-bool only_one_window() {
-    return first_window->next == first_window;
-}
-
 // A mode line that moves to a row where another window's mode line of the
 // same buffer stood looks drawn already; but what it shows depends on its
 // window (the horizontal offset, the bottom window's clock).
@@ -53,6 +49,10 @@ void save_current_window_point() {
 }
 
 }  // namespace
+
+bool only_one_window() {
+    return first_window->next == first_window;
+}
 
 Window* make_first_window() {
     Window* window = allocate_window();

@@ -49,6 +49,8 @@ struct Window {
 
 extern Window* first_window;    // the window at the top of the screen
 extern Window* current_window;  // the selected window; its buffer is the current buffer
+// Whether the ring holds a single window.
+bool only_one_window();
 // Rows given to windows: terminal lines - 1; also the message line's row.
 extern int window_rows;
 // The variable `scroll-step`: how a window moves when point has left it.  0

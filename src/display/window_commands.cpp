@@ -24,11 +24,9 @@ namespace wenx {
 
 namespace {
 
-bool one_window() { return current_window->next == current_window; }
-
 void select_neighbour(Window* w) {
     if (prompt_column != 0) complain();
-    if (one_window()) complain("You only have one window!");
+    if (only_one_window()) complain("You only have one window!");
     set_current_window(w);
 }
 
@@ -51,7 +49,7 @@ void cmd_delete_current_window() {
 }
 
 void cmd_delete_other_windows() {
-    while (!one_window()) delete_window(current_window->next);
+    while (!only_one_window()) delete_window(current_window->next);
 }
 
 void cmd_split_current_window() {
@@ -64,7 +62,7 @@ void cmd_grow_window() { resize_window(current_window, arg_magnitude()); }
 void cmd_shrink_window() { resize_window(current_window, -arg_magnitude()); }
 
 void cmd_page_next_window() {
-    if (one_window()) complain("You only have one window!");
+    if (only_one_window()) complain("You only have one window!");
     cmd_next_window();
     try {
         cmd_next_page();
@@ -90,7 +88,7 @@ void cmd_goto_window_with_buffer() {
     copy_string_n(name, ask_buffer_name(previous_buffer), prompt_result_size - 1);
     Buffer* wanted = find_buffer_by_name(name);
     if (wanted) {
-        Window* w = one_window() ? current_window : current_window->next;
+        Window* w = only_one_window() ? current_window : current_window->next;
         for (;;) {
             if (w->buffer == wanted) {
                 set_previous_buffer(current_buffer);
@@ -135,26 +133,26 @@ void cmd_window_find() {
         throw;
     }
     put_back();
-    if (one_window()) split_window(current_window, 1);
+    if (only_one_window()) split_window(current_window, 1);
     Window* other = current_window->next;
     set_window_buffer(other, result);
     set_current_window(other);
 }
 
-void cmd_scroll_left() {
-    current_window->offset += scroll_amount();
-    // A negative argument scrolls back, never before the first column.
+namespace {
+
+// Moves the current window's view n columns to the right (left when n is
+// negative), never before the first column.
+void shift_window_columns(int n) {
+    current_window->offset += n;
     if (current_window->offset < 0) current_window->offset = 0;
     mode_line_dirty = 1;
 }
 
-void cmd_scroll_right() {
-    int n = scroll_amount();
-    if (current_window->offset < n)
-        current_window->offset = 0;
-    else
-        current_window->offset -= n;
-    mode_line_dirty = 1;
-}
+}  // namespace
+
+void cmd_scroll_left() { shift_window_columns(scroll_amount()); }
+
+void cmd_scroll_right() { shift_window_columns(-scroll_amount()); }
 
 }  // namespace wenx

@@ -354,9 +354,7 @@ void set_input_end_handler(InputEndHandler handler) {
 void input_ended() {
     if (InputEndHandler handler = g_input_end_handler) handler();
     // The default, and the fall-back for a handler that broke its contract.
-    internal::bios_finish_display();
-    terminal_restore();
-    remove_cleanup_files();
+    at_exit_hook();
     std::exit(1);
 }
 
@@ -367,10 +365,7 @@ void terminal_write(const void* data, std::size_t n) {
 }
 
 void platform_exit(int status) {
-    firmware_flush_output();
-    internal::bios_finish_display();
-    terminal_restore();
-    remove_cleanup_files();
+    at_exit_hook();
     std::exit(status);
 }
 

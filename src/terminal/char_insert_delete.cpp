@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/redisplay.h"
 #include "edit/char_class.h"
 #include "store/stream.h"
 #include "terminal/screen.h"
@@ -103,7 +104,6 @@ void expand_line_text(int offset, const char* text, char* out, int max, int visi
         out[0] = '\0';
         return;
     }
-    int stop = internal_tabstop > 0 ? internal_tabstop : 1;
     int column = 0;
     int written = 0;
     auto put = [&](int ch) {
@@ -113,7 +113,7 @@ void expand_line_text(int offset, const char* text, char* out, int max, int visi
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         int c = *p;
         if (c == '\t') {
-            int n = stop - column % stop;
+            int n = tab_width(column);
             put(visible_spaces ? '>' : ' ');
             while (--n > 0) put(' ');
         } else if (screen_class(c) & class_control) {
