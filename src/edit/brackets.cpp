@@ -54,16 +54,6 @@ unsigned char bracket_class(int c) {
     return syntax_class(c) & (class_open | class_close);
 }
 
-bool point_at_buffer_end() {
-    const Buffer* b = current_buffer;
-    return b->line == b->last_line && line_buffer[b->char_index] == '\0';
-}
-
-bool point_at_buffer_start() {
-    const Buffer* b = current_buffer;
-    return b->line == b->first_line && b->char_index == 0;
-}
-
 // The next candidate from the scan position (line, index) in direction dir,
 // found as the line search of the pattern engine finds it (backward starting
 // one character before the position, never wrapping round the buffer).  On
@@ -222,7 +212,7 @@ void sexp_step(int dir, int lists_only) {
     const unsigned char wanted = dir > 0 ? class_open : class_close;
     if (dir < 0) {
         // Nothing lies before the start of the buffer.
-        if (point_at_buffer_start()) return;
+        if (at_buffer_start()) return;
         backward_chars(1);
     }
     for (;;) {
@@ -243,7 +233,7 @@ void sexp_step(int dir, int lists_only) {
             goto_matching_paren(dir);
             return;
         }
-        if (dir > 0 ? point_at_buffer_end() : point_at_buffer_start()) return;
+        if (dir > 0 ? at_buffer_end() : at_buffer_start()) return;
         if (dir > 0)
             forward_chars(1);
         else

@@ -23,7 +23,7 @@ void change_case_at_point(int up) {
     char* p = line_buffer + b->char_index;
     if (*p == '\0') return;
     if (up ? upcase_char_at(p) : downcase_char_at(p)) {
-        b->line->address |= line_changed_bit;
+        mark_line_changed(b->line);
         mark_modified();
     }
 }
@@ -122,7 +122,7 @@ void cmd_case_word_capitalize() {
     Buffer* b = current_buffer;
     for (; n > 0; --n) {
         to_word(1);
-        if (b->line == b->last_line && line_buffer[b->char_index] == '\0') break;
+        if (at_buffer_end()) break;
         change_case_at_point(1);
         ++b->char_index;
         while (word_char_at_point()) {

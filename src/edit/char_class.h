@@ -42,6 +42,8 @@ inline unsigned char char_class(int mode, int c) {
 }
 // The class in the syntax_mode row (letters, digits, words).
 inline unsigned char syntax_class(int c) { return char_class(syntax_mode, c); }
+// Whether a text's character is a word character of syntax_mode.
+inline bool syntax_word_char(char c) { return (syntax_class(static_cast<unsigned char>(c)) & class_word) != 0; }
 // The class in the Fundamental row: screen width, control characters and
 // brackets, on which all rows agree.
 inline unsigned char screen_class(int c) { return char_class(mode_fundamental, c); }

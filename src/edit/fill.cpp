@@ -47,10 +47,6 @@ bool closes_quote(char c) {
     return c != '\0' && std::strchr("\")]", c) != nullptr;
 }
 
-int point_column() {
-    return display_width(line_buffer, current_buffer->char_index);
-}
-
 bool at_line_end() {
     return line_buffer[current_buffer->char_index] == '\0';
 }

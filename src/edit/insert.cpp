@@ -42,14 +42,6 @@ namespace {
 // Lines of more characters than this get no more from insertion with wrap.
 constexpr int wrap_length = 510;
 
-void set_changed(Line* line) {
-    line->address |= line_changed_bit;
-}
-
-int point_column() {
-    return display_width(line_buffer, current_buffer->char_index);
-}
-
 // The display column of the point line's first character that is neither a
 // blank nor a TAB.
 int indentation_column() {
@@ -58,10 +50,9 @@ int indentation_column() {
 
 }  // namespace
 
-int next_tab_stop(int column) {
-    int stop = internal_tabstop > 0 ? internal_tabstop : 1;
-    return column + stop - column % stop;
-}
+int next_tab_stop(int column) { return column + tab_width(column); }
+
+int point_column() { return display_width(line_buffer, current_buffer->char_index); }
 
 void insert_newlines(int n) {
     if (n <= 0) return;
@@ -90,10 +81,10 @@ void insert_newlines(int n) {
         // line, edited or not, goes with it.
         std::swap(start->address, last->address);
     }
-    set_changed(start);
+    mark_line_changed(start);
     b->line = last;
     b->char_index = 0;
-    set_changed(last);
+    mark_line_changed(last);
     fix_marks_on_insert(start, index, last, 0);
 }
 
@@ -111,7 +102,7 @@ int insert_char(int ch, int n) {
     Buffer* b = current_buffer;
     insert_chars_in_string(ch, line_buffer, b->char_index, n, line_buffer_size);
     mark_modified();
-    set_changed(b->line);
+    mark_line_changed(b->line);
     fix_marks_on_insert(b->line, b->char_index, b->line, b->char_index + n);
     b->char_index += n;
     return n;
@@ -134,7 +125,7 @@ void insert_string(const char* text, int wrap) {
     auto account = [&] {
         if (b->line == from_line && b->char_index == from_index) return;
         mark_modified();
-        set_changed(b->line);
+        mark_line_changed(b->line);
         fix_marks_on_insert(from_line, from_index, b->line, b->char_index);
     };
     int length = static_cast<int>(std::strlen(line_buffer));

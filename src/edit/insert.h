@@ -63,5 +63,7 @@ void newline_with_indent(int indent);
 // The display column at which the next tab stop after column lies; an
 // internal-tabstop below 1 counts as 1.
 int next_tab_stop(int column);
+// The display column of the point.
+int point_column();
 
 }  // namespace wenx

@@ -30,10 +30,6 @@ char scratch_line[line_buffer_size];
 
 namespace {
 
-void set_changed(Line* line) {
-    line->address |= line_changed_bit;
-}
-
 std::uint32_t text_address(const Line* line) {
     return line->address & ~line_changed_bit;
 }
@@ -133,7 +129,7 @@ void close_region(Line* line1, int char1, Line* line2, int char2) {
                      std::strlen(scratch_line + char2) + 1);
     }
     fix_marks_on_delete(line1, char1, line2, char2);
-    set_changed(line1);
+    mark_line_changed(line1);
 }
 
 void unlink_lines_after(Line* line1, Line* line2) {
@@ -406,7 +402,7 @@ void cmd_delete_white_space() {
     if (start == end) return;
     std::memmove(line_buffer + start, line_buffer + end, std::strlen(line_buffer + end) + 1);
     mark_modified();
-    set_changed(b->line);
+    mark_line_changed(b->line);
     fix_marks_on_delete(b->line, start, b->line, end);
     b->char_index = start;
 }

@@ -39,10 +39,6 @@ bool is_digit(int c) {
     return c >= 0 && (syntax_class(c) & class_digit) != 0;
 }
 
-int point_column() {
-    return display_width(line_buffer, current_buffer->char_index);
-}
-
 }  // namespace
 
 int first_non_blank_index(const char* text) {

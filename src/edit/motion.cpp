@@ -31,20 +31,6 @@ constexpr const char* sentence_pattern = "^[ \t]*$\\|[?.!]";
 constexpr const char* closer_pattern = "[\")]  *\\|[\")]$";
 constexpr const char* blank_pattern = "  *";
 
-bool word_char(char c) {
-    return (syntax_class(static_cast<unsigned char>(c)) & class_word) != 0;
-}
-
-bool at_buffer_end() {
-    const Buffer* b = current_buffer;
-    return b->line == b->last_line && line_buffer[b->char_index] == '\0';
-}
-
-bool at_buffer_start() {
-    const Buffer* b = current_buffer;
-    return b->line == b->first_line && b->char_index == 0;
-}
-
 Position point() {
     Position p;
     get_point_pos(&p);
@@ -56,6 +42,16 @@ bool precedes(const Position& a, const Position& b) {
 }
 
 }  // namespace
+
+bool at_buffer_end() {
+    const Buffer* b = current_buffer;
+    return b->line == b->last_line && line_buffer[b->char_index] == '\0';
+}
+
+bool at_buffer_start() {
+    const Buffer* b = current_buffer;
+    return b->line == b->first_line && b->char_index == 0;
+}
 
 void forward_chars(int n) {
     if (n < 0) {
@@ -169,7 +165,7 @@ void forward_words(int n) {
     Buffer* b = current_buffer;
     for (; n > 0 && !at_buffer_end(); --n) {
         to_word(1);
-        while (line_buffer[b->char_index] && word_char(line_buffer[b->char_index])) ++b->char_index;
+        while (line_buffer[b->char_index] && syntax_word_char(line_buffer[b->char_index])) ++b->char_index;
     }
     this_command = command_plain;
 }
@@ -182,7 +178,7 @@ void backward_words(int n) {
     Buffer* b = current_buffer;
     for (; n > 0 && !at_buffer_start(); --n) {
         to_word(-1);
-        while (b->char_index > 0 && word_char(line_buffer[b->char_index - 1])) --b->char_index;
+        while (b->char_index > 0 && syntax_word_char(line_buffer[b->char_index - 1])) --b->char_index;
     }
     this_command = command_plain;
 }

@@ -18,6 +18,11 @@ extern std::int16_t goal_column;
 
 // n characters forward (backward for negative n); a line break counts as one.
 // Stops silently at the buffer's end (start).
+// Whether the point stands at the end of the buffer's last line, or at the
+// start of its first.
+bool at_buffer_end();
+bool at_buffer_start();
+
 void forward_chars(int n);
 void backward_chars(int n);
 // Moves n lines down (dir 1) or up (other dir), stopping at the buffer's

@@ -40,11 +40,6 @@ int line_number_of(const Line* line) {
     return 0;
 }
 
-bool at_buffer_start() {
-    const Buffer* b = current_buffer;
-    return b->line == b->first_line && b->char_index == 0;
-}
-
 // One paragraph forward (dir 1) or backward; false when a forward move
 // reached the buffer's end, so that the rest of the count is dropped.
 bool paragraph_step(int dir) {

@@ -11,6 +11,7 @@
 #include "command/numeric_arg.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "edit/motion.h"
 #include "search/regex_compile.h"
 #include "search/search.h"
 #include "store/buffer.h"
@@ -54,19 +55,6 @@ Line* walk_to_line(Buffer* buffer, Line* walk, int& number, int target) {
         --number;
     }
     return walk;
-}
-
-// The point one character on, to the next line's start at a line's end;
-// false at the end of the buffer.
-bool step_point_on() {
-    Buffer* b = current_buffer;
-    if (b->char_index < line_length(b->line)) {
-        set_point(b->line, b->char_index + 1);
-        return true;
-    }
-    if (b->line == b->last_line || !b->line->next) return false;
-    set_point(b->line->next, 0);
-    return true;
 }
 
 }  // namespace
@@ -140,7 +128,10 @@ void cmd_parse_errors() {
             prev_number = n;
         }
         // An empty match would be found here again.
-        if (at.line == start.line && at.char_index == start.char_index && !step_point_on()) break;
+        if (at.line == start.line && at.char_index == start.char_index) {
+            if (at_buffer_end()) break;
+            forward_chars(1);
+        }
     }
     if (error_list_head) cmd_current_error();
 }

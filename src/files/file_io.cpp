@@ -598,12 +598,11 @@ void write_region_to_file(int append) {
 }
 
 void confirm_file_overwrite(const char* name) {
-    if (!name) return;
+    if (!name || same_name(name, current_buffer->file_name)) return;
     platform::FileStatus status;
     if (platform::dos_stat(name, &status) != 0) return;
     // A device (the console, the printer) is written without a question.
     if (!status.is_regular && !status.is_directory) return;
-    if (same_name(name, current_buffer->file_name)) return;
     request_bell();
     confirm("\"%s\" already exists; overwrite it? ", name);
 }

@@ -161,8 +161,6 @@ const char* ask_shell_command() {
     return last_shell_command;
 }
 
-bool contains(const char* text, const char* word) { return std::strstr(text, word) != nullptr; }
-
 // Stops a pre-typed text from outliving its prompt: keys left in it would
 // otherwise be run as commands.
 void drop_pretyped(const char* text, int size) {
@@ -303,10 +301,7 @@ int run_command(const char* buffer_name, int show, int percent, int clear,
         turned = pipe_turnaround();
         redirection.restore();
     }
-    if (status < 0) {
-        remove_pipe_files();
-        complain("[Spawn failed]");
-    }
+    if (status < 0) complain("[Spawn failed]");
     if (turned < 0) complain("%s", couldnt_message("open", pipe_in_name));
 
     Stream* stream = stream_attach(base_name(list[0]), stream_flag_read, pipe_handle,
@@ -341,7 +336,6 @@ int run_command(const char* buffer_name, int show, int percent, int clear,
     if (show) update_message_line(0);
     close_file(stream);
     stream = nullptr;
-    remove_pipe_files();
     get_cwd();
     return status;
 }
@@ -416,7 +410,7 @@ void filter_region(Buffer* buffer, const char* command) {
 void cmd_compile_it() {
     Window* remembered = current_window;
     if (write_files_on_make) save_modified_buffers(0);
-    bool make = contains(compile_command, "make") || contains(compile_command, "cc");
+    bool make = contains_string("make", compile_command) || contains_string("cc", compile_command);
     if (is_an_arg() || !make) {
         const char* answer;
         {

@@ -26,16 +26,12 @@ namespace {
 
 // About one minute of BIOS timer ticks (18.2 a second).
 constexpr std::uint32_t ticks_per_minute = 1092;
-constexpr std::uint32_t ticks_per_day = 0x1800B0;
 
 // Blocks until a key is waiting or the idle routine has work again: the mode
 // lines are to be drawn, their minute is up, or the day ends.
 void wait_for_key_or_idle_work() {
     if (mode_line_dirty) return;
-    std::uint32_t due = last_idle_ticks + ticks_per_minute + 1;
-    if (due > ticks_per_day) due = ticks_per_day;
-    std::int64_t ms = platform::ms_until_ticks(due);
-    console_wait_key(ms > 0 ? ms : 1);
+    console_wait_key(platform::ms_to_wait_for_ticks(last_idle_ticks + ticks_per_minute + 1));
 }
 
 }  // namespace

@@ -122,6 +122,11 @@ std::int64_t ms_until_ticks(std::uint32_t ticks) {
     return left > 0 ? left : 0;
 }
 
+std::int64_t ms_to_wait_for_ticks(std::uint32_t ticks) {
+    std::int64_t ms = ms_until_ticks(ticks < ticks_per_day ? ticks : std::uint32_t(ticks_per_day));
+    return ms > 0 ? ms : 1;
+}
+
 void set_virtual_clock(std::time_t seconds, int milliseconds) {
     g_source = Source::virtual_clock;
     g_virtual_ms = std::int64_t(seconds) * 1000 + milliseconds;

@@ -41,6 +41,11 @@ std::uint32_t bios_ticks(bool* midnight_passed);
 // Milliseconds from now until the given tick count is reached (0 when it has
 // been reached already).
 std::int64_t ms_until_ticks(std::uint32_t ticks);
+// How long a wait for the tick count should sleep: until it is reached, or
+// until midnight when that comes first (the count starts again then), and
+// never 0 (the day's last tick is reached a little before midnight), so that
+// a waiting loop cannot spin.
+std::int64_t ms_to_wait_for_ticks(std::uint32_t ticks);
 
 // Test control of the clock.  Setting or leaving a virtual clock forgets the
 // previous tick reading, so the first bios_ticks after it reports no midnight.

@@ -61,10 +61,6 @@ int answer_key() {
     return read_terminal_key();
 }
 
-void mark_line_changed(Line* line) {
-    line->address |= line_changed_bit;
-}
-
 }  // namespace
 
 void query_replace_edit() {

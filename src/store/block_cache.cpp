@@ -3,6 +3,7 @@
 // block_cache.h for the invariants kept here.
 #include "store/block_cache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -240,10 +241,16 @@ void evict_block(CacheBlock* b) {
 
 void flush_block_cache() {
     if constexpr (pc_build) {
-        for (int n = 0; n <= highest_block; ++n) {
-            CacheBlock* b = find_cached_block(n);
-            if (b && b->dirty) write_block(b);
-        }
+        // In block order: the dirty blocks of the cache sorted, rather than
+        // every block of the file looked up.
+        CacheBlock* dirty[cache_block_count];
+        int count = 0;
+        for (CacheBlock& b : block_cache)
+            if (b.dirty && b.block >= 0 && b.block <= highest_block && find_cached_block(b.block) == &b)
+                dirty[count++] = &b;
+        std::sort(dirty, dirty + count,
+                  [](const CacheBlock* x, const CacheBlock* y) { return x->block < y->block; });
+        for (int i = 0; i < count; ++i) write_block(dirty[i]);
     } else {
         for (CacheBlock* b = cache_lru_head; b; b = b->lru_next)
             if (b->dirty) write_block(b);

@@ -24,4 +24,7 @@ struct Line {
 
 inline constexpr std::uint32_t line_changed_bit = 1;
 
+// Marks a line's text as changed, for redisplay to draw it again.
+inline void mark_line_changed(Line* line) { line->address |= line_changed_bit; }
+
 }  // namespace wenx

@@ -12,10 +12,6 @@ namespace wenx {
 
 namespace {
 
-bool word_char(char c) {
-    return (syntax_class(static_cast<unsigned char>(c)) & class_word) != 0;
-}
-
 }  // namespace
 
 void to_word(int direction) {
@@ -23,7 +19,7 @@ void to_word(int direction) {
     if (direction == 1) {
         for (;;) {
             int i = b->char_index;
-            while (line_buffer[i] && !word_char(line_buffer[i])) ++i;
+            while (line_buffer[i] && !syntax_word_char(line_buffer[i])) ++i;
             b->char_index = i;
             if (line_buffer[i] || !b->line->next) return;
             set_point(b->line->next, 0);
@@ -31,7 +27,7 @@ void to_word(int direction) {
     }
     for (;;) {
         int i = b->char_index;
-        while (i > 0 && !word_char(line_buffer[i - 1])) --i;
+        while (i > 0 && !syntax_word_char(line_buffer[i - 1])) --i;
         b->char_index = i;
         if (i > 0 || !b->line->prev) return;
         // To the end of the previous line (end-of-line).

@@ -97,13 +97,7 @@ void sit_for(int count) {
             if (typeahead_seen) return;
             std::uint32_t now = platform::bios_ticks(&midnight);
             if (midnight || now >= deadline) return;
-            // The count starts again at midnight: sleep until then at most.
-            // The last tick of the day is reached a little before midnight,
-            // so a wait of nothing becomes the shortest wait, never a spin.
-            constexpr std::uint32_t ticks_per_day = 0x1800B0;
-            std::int64_t ms =
-                platform::ms_until_ticks(deadline < ticks_per_day ? deadline : ticks_per_day);
-            console_wait_key(ms > 0 ? ms : 1);
+            console_wait_key(platform::ms_to_wait_for_ticks(deadline));
         }
     } else {
         int start = tenths_now();
