@@ -30,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "store/errors.h"
 #include "store/point.h"
 #include "store/util.h"
 #include "terminal/console.h"
@@ -222,57 +223,64 @@ void screen_put_char(int ch) {
     ++image_column;
 }
 
-int screen_put_string(const char* text, int standout, int) {
-    bool recolour = takes_new_colours(image_row);
-    force_char_write = standout || recolour ? 1 : 0;
-    RowOutput out;
-    if (!out.has_room()) {
-        force_char_write = 0;
-        return 1;
-    }
-    int col = image_column;  // tab stops count from screen column 0
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+namespace {
+
+// Draws a text through out from screen column col (tab stops count from it).
+// Where the text is cut, the last position shows "!" when more follows or an
+// expansion did not fit; with letter_may_end, a control character whose caret
+// fitted but whose letter did not shows the letter there at the text's end.
+void draw_text(RowOutput& out, const unsigned char* p, int col, bool visible, bool standout,
+               bool letter_may_end) {
+    for (; *p; ++p) {
         int c = *p;
         bool fitted;
-        // "!" in the last position even at the end of the text: a tab's blank
-        // or a control character's caret did not fit.  A caret that fitted
-        // followed by a letter that did not shows the letter.
-        bool bang = false;
+        bool cut_expansion = true;
         if (c == '\t') {
             int n = tab_width(col);
             col += n;
-            bang = true;
-            fitted = out.put(' ');
+            fitted = out.put(visible ? '>' : ' ');
             while (fitted && --n > 0) fitted = out.put(' ');
         } else if (is_control(c)) {
             col += 2;
             fitted = out.put('^');
-            if (!fitted)
-                bang = true;
-            else
+            if (fitted) {
                 fitted = out.put(control_letter(c));
+                cut_expansion = !letter_may_end;
+            }
         } else {
-            if (c == 0xFF) c = shown_for_0xff;
-            if (c == ' ' && standout) c = standout_blank;
+            cut_expansion = false;
+            if (c == 0xFF)
+                c = shown_for_0xff;
+            else if (c == ' ')
+                c = visible ? '_' : standout ? standout_blank : ' ';
             col += 1;
             fitted = out.put(static_cast<unsigned char>(c));
         }
         if (!fitted) {
-            out.finish_cut(bang || p[1] != '\0');
+            out.finish_cut(cut_expansion || p[1] != '\0');
             break;
         }
     }
     extend_row_end();
-    force_char_write = 0;
+}
+
+}  // namespace
+
+int screen_put_string(const char* text, int standout, int) {
+    bool recolour = takes_new_colours(image_row);
+    force_char_write = standout || recolour ? 1 : 0;
+    ScopeExit unforce([] { force_char_write = 0; });
+    RowOutput out;
+    if (!out.has_room()) return 1;
+    draw_text(out, reinterpret_cast<const unsigned char*>(text), image_column, false, standout != 0,
+              true);
     return 1;
 }
 
 int screen_put_line(int row) {
     ScreenLine& d = desired_screen[row];
     force_char_write = takes_new_colours(image_row) ? 1 : 0;
-    struct Unforce {
-        ~Unforce() { force_char_write = 0; }
-    } unforce;
+    ScopeExit unforce([] { force_char_write = 0; });
     RowOutput out;
     if (!out.has_room()) return 1;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(line_text(d.line));
@@ -284,31 +292,7 @@ int screen_put_line(int row) {
         if (col < 0) return 1;  // the text ends before the offset: the row stays empty
         d.offset = col;
     }
-    for (; *p; ++p) {
-        int c = *p;
-        bool fitted;
-        bool expanded = true;
-        if (c == '\t') {
-            int n = tab_width(col);
-            col += n;
-            fitted = out.put(visible ? '>' : ' ');
-            while (fitted && --n > 0) fitted = out.put(' ');
-        } else if (is_control(c)) {
-            col += 2;
-            fitted = out.put('^') && out.put(control_letter(c));
-        } else {
-            expanded = false;
-            unsigned char x = c == ' ' && visible ? '_' : static_cast<unsigned char>(c);
-            if (x == 0xFF) x = shown_for_0xff;
-            col += 1;
-            fitted = out.put(x);
-        }
-        if (!fitted) {
-            out.finish_cut(expanded || p[1] != '\0');
-            break;
-        }
-    }
-    extend_row_end();
+    draw_text(out, p, col, visible, false, false);
     return 1;
 }
 
