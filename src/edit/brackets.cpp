@@ -54,39 +54,13 @@ unsigned char bracket_class(int c) {
     return syntax_class(c) & (class_open | class_close);
 }
 
-// The next candidate from the scan position (line, index) in direction dir,
-// found as the line search of the pattern engine finds it (backward starting
-// one character before the position, never wrapping round the buffer).  On
-// success (line, index) is the candidate itself.
-bool next_candidate(Line*& line, int& index, int dir, const OwnPattern& pattern) {
-    const Buffer* b = current_buffer;
-    if (dir < 0) {
-        if (index == 0) {
-            if (line == b->first_line) return false;
-            line = line->prev;
-            index = -1;
-        } else {
-            --index;
-        }
-    } else if (line != b->last_line && index >= line_length(line)) {
-        line = line->next;
-        index = 0;
-    }
-    for (;;) {
-        if (match_in_line(line, index, nullptr, pattern.alternatives, 1)) {
-            index = match_start_index;
-            return true;
-        }
-        if (dir < 0) {
-            if (line == b->first_line) return false;
-            line = line->prev;
-            index = -1;
-        } else {
-            if (line == b->last_line) return false;
-            line = line->next;
-            index = 0;
-        }
-    }
+// The next candidate from the scan position (line, index) in
+// search_direction, found as the line search finds it, never wrapping round
+// the buffer.  On success (line, index) is the candidate itself.
+bool next_candidate(Line*& line, int& index, const OwnPattern& pattern) {
+    if (!search_lines(line, index, nullptr, pattern.alternatives, false)) return false;
+    index = match_start_index;
+    return true;
 }
 
 }  // namespace
@@ -122,7 +96,7 @@ Position* find_matching_paren(int c, int dir, int accept_mismatch, int stop_at_l
     while (depth >= 0) {
         Line* line = scan_line;
         int index = scan_index;
-        if (!next_candidate(line, index, dir, pattern)) break;
+        if (!next_candidate(line, index, pattern)) break;
         // Strings never continue across a line end.
         if (line != scan_line) quote = 0;
         scan_line = line;

@@ -30,20 +30,16 @@ Position* search(const char* pattern, int dir, int regexp) {
     return search_from_point(dir, compiled_pattern, alternatives_table);
 }
 
-Position* search_from_point(int dir, const unsigned char* code,
-                            const unsigned char* const* alternatives) {
-    save_line_buffer();
-    search_direction = dir;
-    Buffer* b = current_buffer;
-    Line* const point_line = b->line;
-    Line* line = point_line;
-    int index = b->char_index;
-    const bool may_wrap = search_interactive && wrap_search;
+bool search_lines(Line*& line, int index, const unsigned char* code,
+                  const unsigned char* const* alternatives, bool may_wrap) {
+    const Buffer* b = current_buffer;
+    const int dir = search_direction;
+    Line* const start_line = line;
     if (dir < 0) {
         if (line == b->first_line && index == 0) {
-            if (!may_wrap) return nullptr;
+            if (!may_wrap) return false;
             line = b->last_line;
-            if (line == point_line) return nullptr;
+            if (line == start_line) return false;
             index = -1;
         } else if (index == 0) {
             line = line->prev;
@@ -56,7 +52,7 @@ Position* search_from_point(int dir, const unsigned char* code,
         index = 0;
     }
     for (;;) {
-        if (match_in_line(line, index, code, alternatives, 1)) break;
+        if (match_in_line(line, index, code, alternatives, 1)) return true;
         Line* next;
         if (dir < 0) {
             next = line == b->first_line ? nullptr : line->prev;
@@ -66,14 +62,24 @@ Position* search_from_point(int dir, const unsigned char* code,
             index = 0;
         }
         if (!next) {
-            if (!may_wrap) return nullptr;
+            if (!may_wrap) return false;
             next = dir < 0 ? b->last_line : b->first_line;
         }
-        // Only a wrapped search comes back to the point line; it is not
+        // Only a wrapped search comes back to the starting line; it is not
         // searched again.
-        if (next == point_line) return nullptr;
+        if (next == start_line) return false;
         line = next;
     }
+}
+
+Position* search_from_point(int dir, const unsigned char* code,
+                            const unsigned char* const* alternatives) {
+    save_line_buffer();
+    search_direction = dir;
+    Line* line = current_buffer->line;
+    if (!search_lines(line, current_buffer->char_index, code, alternatives,
+                      search_interactive && wrap_search))
+        return nullptr;
     found_position.line = line;
     found_position.char_index = dir < 0 ? match_start_index : match_end_index;
     return &found_position;

@@ -34,6 +34,14 @@ extern Position found_position;
 // syntax, 0 plain) and searches from the point; null when nothing is found.
 // In an empty buffer it returns null without compiling.
 Position* search(const char* pattern, int dir, int regexp);
+// The next match in the current buffer from (line, index) in
+// search_direction, a line at a time (backward from one character before
+// index), with the code or, when it is null, the alternatives; with may_wrap
+// it goes on from the buffer's other end but never searches the starting
+// line again.  On success line is the matched line and match_start_index and
+// match_end_index are set.
+bool search_lines(Line*& line, int index, const unsigned char* code,
+                  const unsigned char* const* alternatives, bool may_wrap);
 // Searches the current buffer from the point, a line at a time, in the
 // direction (1 forward, -1 backward): forward the result is the end of the
 // match, backward its start.  The point is not moved; the working line is
