@@ -80,18 +80,7 @@ void forget_slot(int& slot) {
 // or -1 when the name cannot be made absolute or no slot is free.
 int register_name(const char* name) {
     std::string native;
-    if (!platform::resolve_path(name, native) || native.empty()) return -1;
-    if (native[0] != '/') {
-        char cwd[path_storage_size];
-        std::string joined;
-        if (platform::dos_getcwd(cwd, sizeof cwd) != 0 || !platform::native_spelling(cwd, joined))
-            return -1;
-        if (joined.empty() || joined.back() != '/') joined += '/';
-        const char* rest = native.c_str();
-        while (rest[0] == '.' && rest[1] == '/') rest += 2;
-        joined += rest;
-        native = joined;
-    }
+    if (!platform::absolute_native_path(name, native)) return -1;
     return platform::register_cleanup_file(native.c_str());
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/directory.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -148,6 +149,20 @@ bool resolve_path(const char* dos_name, std::string& native, Resolve how) {
         if (!last || trailing_slash) out += '/';
     }
     native = std::move(out);
+    return true;
+}
+
+bool absolute_native_path(const char* dos_name, std::string& native) {
+    if (!resolve_path(dos_name, native) || native.empty()) return false;
+    if (native[0] == '/') return true;
+    char cwd[max_path];
+    std::string joined;
+    if (dos_getcwd(cwd, sizeof cwd) != 0 || !native_spelling(cwd, joined)) return false;
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    const char* rest = native.c_str();
+    while (rest[0] == '.' && rest[1] == '/') rest += 2;
+    joined += rest;
+    native = joined;
     return true;
 }
 

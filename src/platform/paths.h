@@ -40,4 +40,8 @@ bool resolve_path(const char* dos_name, std::string& native, Resolve how = Resol
 // '\' turned into '/'.  False for another drive or a name that is too long.
 bool native_spelling(const char* dos_name, std::string& native);
 
+// The Linux path a DOS name reaches (as resolve_path finds it), joined to the
+// working directory when it is relative; false when the name reaches nothing.
+bool absolute_native_path(const char* dos_name, std::string& native);
+
 }  // namespace platform

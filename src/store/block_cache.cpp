@@ -116,28 +116,6 @@ void write_block(CacheBlock* b) {
     complain("Warning: cannot create tmp file!");
 }
 
-// The name made absolute in the native spelling: a relative name is joined to
-// the working directory.  False when the result does not fit.
-bool absolute_native_name(const char* dos_name, char* out, std::size_t size) {
-    std::string native;
-    if (!platform::resolve_path(dos_name, native)) return false;
-    const char* rest = native.c_str();
-    std::string joined;
-    if (rest[0] != '/') {
-        while (rest[0] == '.' && rest[1] == '/') rest += 2;
-        char cwd[path_storage_size];
-        if (platform::dos_getcwd(cwd, sizeof cwd) != 0) return false;
-        if (!platform::native_spelling(cwd, joined)) return false;
-        if (joined.empty() || joined.back() != '/') joined += '/';
-        joined += rest;
-        rest = joined.c_str();
-    }
-    std::size_t length = std::strlen(rest);
-    if (length >= size) return false;
-    std::memcpy(out, rest, length + 1);
-    return true;
-}
-
 }  // namespace
 
 void init_block_cache() {
@@ -293,13 +271,15 @@ void create_tmp_file() {
     // Chosen and created in one step, mode 0600, close-on-exec.
     int handle = platform::dos_make_temp(name);
     if (handle < 0) cannot_create();
-    char absolute[path_storage_size];
+    // The name kept absolute, so that it is removed wherever the editor
+    // stands at exit.
+    std::string absolute;
     int slot = -1;
     char* kept = nullptr;
     try {
-        if (absolute_native_name(name, absolute, sizeof absolute))
-            slot = platform::register_cleanup_file(absolute);
-        if (slot >= 0) kept = copy_string(absolute);
+        if (platform::absolute_native_path(name, absolute) && absolute.size() < path_storage_size)
+            slot = platform::register_cleanup_file(absolute.c_str());
+        if (slot >= 0) kept = copy_string(absolute.c_str());
     } catch (...) {
         platform::unregister_cleanup_file(slot);
         platform::dos_close(handle);
