@@ -31,13 +31,6 @@ namespace {
 
 constexpr int paren_pair_count = 6;
 
-// A compiled pattern of this concern's own.
-struct OwnPattern {
-    unsigned char code[pattern_code_size];
-    const unsigned char* alternatives[alternatives_table_size];
-    explicit OwnPattern(const char* pattern) { compile_pattern(pattern, 1, code, alternatives); }
-};
-
 // The index of c in paren_pairs, or -1.
 int pair_index(int c) {
     if (c <= 0 || c > 0xFF) return -1;

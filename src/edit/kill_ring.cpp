@@ -132,8 +132,11 @@ void close_region(Line* line1, int char1, Line* line2, int char2) {
     mark_line_changed(line1);
 }
 
-void unlink_lines_after(Line* line1, Line* line2) {
-    if (line1 == line2) return;
+namespace {
+
+// Takes the lines after line1 up to line2 out of the current buffer and
+// returns the first of them; line2 ends the chain taken out.
+Line* cut_lines_after(Line* line1, Line* line2) {
     Line* first = line1->next;
     Line* after = line2->next;
     line1->next = after;
@@ -142,7 +145,14 @@ void unlink_lines_after(Line* line1, Line* line2) {
     else
         current_buffer->last_line = line1;
     line2->next = nullptr;
-    free_line_range(first, line2);
+    return first;
+}
+
+}  // namespace
+
+void unlink_lines_after(Line* line1, Line* line2) {
+    if (line1 == line2) return;
+    free_line_range(cut_lines_after(line1, line2), line2);
 }
 
 Line* detach_region(Line* line1, int char1, Line* line2, int char2) {
@@ -152,7 +162,6 @@ Line* detach_region(Line* line1, int char1, Line* line2, int char2) {
     if (!ordered(line1, char1, line2, char2)) complain();
     if (line1 == line2 && char1 == char2) complain();
     if (!cut_fits(line1, char1, line2, char2)) line_too_long(2);
-    Buffer* b = current_buffer;
     bool several = line1 != line2;
     // Both new texts are stored and the record taken before the buffer changes.
     copy_line_text(line1, scratch_line);
@@ -168,16 +177,9 @@ Line* detach_region(Line* line1, int char1, Line* line2, int char2) {
     list->address = first_text;
     close_region(line1, char1, line2, char2);
     if (!several) return list;
-    Line* first_between = line1->next;
-    Line* after = line2->next;
-    line1->next = after;
-    if (after)
-        after->prev = line1;
-    else
-        b->last_line = line1;
+    Line* first_between = cut_lines_after(line1, line2);
     list->next = first_between;
     first_between->prev = list;
-    line2->next = nullptr;
     line2->address = last_text;
     return list;
 }

@@ -41,13 +41,10 @@ bool begins_with_special_word(const char* text) {
     return false;
 }
 
-// 1 when the comment-or-end pattern matches at text[index].  Compiled into
-// storage of its own, so the search commands' pattern stays as it was.
+// 1 when the comment-or-end pattern matches at text[index].
 bool comment_or_end_at(const char* text, int index) {
-    unsigned char code[pattern_code_size];
-    const unsigned char* alternatives[alternatives_table_size];
-    compile_pattern(comment_or_end, 1, code, alternatives);
-    return match_at(text, index, alternatives, 0) != 0;
+    const OwnPattern pattern(comment_or_end);
+    return match_at(text, index, pattern.alternatives, 0) != 0;
 }
 
 // The column the line after the parenthesis at (paren) aims at.  Leaves the

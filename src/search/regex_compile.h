@@ -69,4 +69,12 @@ extern int case_ignore_search;
 void compile_pattern(const char* pattern, int regexp, unsigned char* code,
                      const unsigned char** alternatives);
 
+// A regular expression compiled into storage of its own, so that the search
+// commands' pattern stays as it was.
+struct OwnPattern {
+    unsigned char code[pattern_code_size];
+    const unsigned char* alternatives[alternatives_table_size];
+    explicit OwnPattern(const char* pattern) { compile_pattern(pattern, 1, code, alternatives); }
+};
+
 }  // namespace wenx
