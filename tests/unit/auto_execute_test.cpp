@@ -54,8 +54,6 @@ class AutoExecute : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         clear_auto_executes();
         b = current_buffer;
         b->major_mode = mode_text;
@@ -68,8 +66,6 @@ class AutoExecute : public ::testing::Test {
         input_string = nullptr;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     Buffer* b = nullptr;
 };

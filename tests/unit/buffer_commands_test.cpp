@@ -24,9 +24,6 @@ class BufferCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
         send_typeout_to_buffer = 0;
         main = current_buffer;
         previous_buffer = nullptr;
@@ -36,8 +33,6 @@ protected:
         send_typeout_to_buffer = 0;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;

@@ -39,9 +39,6 @@ class Completion : public ::testing::Test {
 protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
     }
     void TearDown() override {
         EXPECT_EQ(test::console().reads_without_keys(), 0);
@@ -50,8 +47,6 @@ protected:
         send_typeout_to_buffer = 0;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 };
 

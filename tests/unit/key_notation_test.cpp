@@ -56,8 +56,6 @@ class KeySequences : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         current_buffer->type = buffer_scratch;
         messages_seen.clear();
     }
@@ -68,8 +66,6 @@ class KeySequences : public ::testing::Test {
         install_default_bindings();
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 };
 

@@ -74,8 +74,6 @@ class Macros : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         init_keyboard_macro();
         reset_macros();
         // Leaving never asks about this buffer.
@@ -91,8 +89,6 @@ class Macros : public ::testing::Test {
         input_string = nullptr;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 };
 

@@ -55,9 +55,6 @@ class Paths : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        // The prompt's buffer went with the store.
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         saved_cwd = fs::current_path();
         saved_home = home_directory;
         saved_home_length = home_directory_length;
@@ -75,8 +72,6 @@ class Paths : public ::testing::Test {
         scan_attributes = scan_normal_attributes;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 
     // Changes the system's directory and records it as the stack's only entry.

@@ -48,9 +48,6 @@ class Prompt : public ::testing::Test {
 protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
         expand_environment_variables = 0;
         scan_attributes = scan_normal_attributes;
         inner_prompt_code = -1;
@@ -69,8 +66,6 @@ protected:
         test::console().reset();
         install_default_bindings();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 
     // Everything a prompt must give back, checked after each way out.

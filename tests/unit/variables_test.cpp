@@ -177,9 +177,6 @@ class SetAndPrint : public ::testing::Test {
 protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
     }
     void TearDown() override {
         EXPECT_EQ(test::console().reads_without_keys(), 0);
@@ -187,8 +184,6 @@ protected:
         input_string = nullptr;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     // Runs set on the keys: "" when it ended normally, else "!" and the
     // complaint.

@@ -29,9 +29,6 @@ class WindowCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
         main = current_buffer;
         previous_buffer = nullptr;
     }
@@ -41,8 +38,6 @@ protected:
         test::console().reset();
         install_default_bindings();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     static std::vector<int> heights() {
         std::vector<int> out;

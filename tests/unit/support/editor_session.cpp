@@ -47,6 +47,7 @@ void start_editor() {
     message_buffer[0] = '\0';
     message_dirty = message_sticky = bell_pending = 0;
     prompt_column = 0;
+    prompt_active = 0;
     meta_key = 0;
     redisplay();
     console().take_output();

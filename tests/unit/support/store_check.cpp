@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "command/numeric_arg.h"
+#include "command/prompt.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
@@ -104,6 +105,8 @@ void reset_store() {
     free_error_list();
     error_buffer = nullptr;
     free_all_buffers();
+    minibuf_buffer = nullptr;
+    minibuf_history_line = nullptr;
     line_buffer_changed = 0;
     line_buffer[0] = '\0';
     tmp_file_faults = {};
