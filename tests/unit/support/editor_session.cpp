@@ -2,8 +2,10 @@
 #include "support/editor_session.h"
 
 #include "command/command_loop.h"
+#include "command/command_name.h"
 #include "command/command_table.h"
 #include "command/executor.h"
+#include "command/init_file.h"
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
 #include "command/prompt.h"
@@ -13,6 +15,7 @@
 #include "display/window.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/errors.h"
 #include "store/point.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
@@ -22,6 +25,17 @@
 #endif
 
 namespace wenx::test {
+
+namespace {
+
+void probe_message() {
+    messages_seen.push_back(message_buffer);
+}
+
+}  // namespace
+
+std::vector<std::string> messages_seen;
+const CommandEntry message_probe{{record_command, "probe-message"}, probe_message};
 
 void start_editor() {
     reset_store();
@@ -65,6 +79,15 @@ std::string current_buffer_text() {
     std::string text;
     for (const std::string& line : buffer_texts(current_buffer)) text += line + "\n";
     return text;
+}
+
+int run_init_line(const std::string& line) {
+    std::string text = line + "\n";
+    SaveRestore<int> depth(init_file_depth, init_file_depth + 1);
+    input_string = text.c_str();
+    int code = unwind_code([] { cmd_execute_named_command(); });
+    input_string = nullptr;
+    return code;
 }
 
 }  // namespace wenx::test

@@ -18,8 +18,9 @@ namespace wenx::test {
 
 // Frees every window, buffer, mark and error entry (and forgets the prompts'
 // buffer and history line with them), gives the wholly free line chunks back,
-// sets the block cache up afresh (no file) and clears the working line.  Records held elsewhere (detached lists of other modules)
-// are counted then and expected to stay held.
+// sets the block cache up afresh (no file) and clears the working line.
+// Records held elsewhere (detached lists of other modules) are counted then
+// and expected to stay held.
 void reset_store();
 
 struct StoreCheck {
