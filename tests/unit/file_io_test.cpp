@@ -119,13 +119,7 @@ class FileIo : public ::testing::Test {
         saved_cwd = fs::current_path();
         // Open to the unprivileged user of the child processes.
         fs::permissions(dir.path(), fs::perms::all);
-        fs::current_path(dir.path());
-        for (char*& entry : directory_stack) {
-            checked_free(entry);
-            entry = nullptr;
-        }
-        directory_depth = 0;
-        get_cwd();
+        test::enter_directory(dir.path());
         b = current_buffer;
     }
     void TearDown() override {

@@ -1,6 +1,8 @@
 // The whole editor on the scripted console.
 #include "support/editor_session.h"
 
+#include <filesystem>
+
 #include "command/command_loop.h"
 #include "command/command_name.h"
 #include "command/command_table.h"
@@ -13,10 +15,12 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
+#include "files/paths.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"
+#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "terminal/screen.h"
@@ -79,6 +83,20 @@ std::string current_buffer_text() {
     std::string text;
     for (const std::string& line : buffer_texts(current_buffer)) text += line + "\n";
     return text;
+}
+
+void clear_directory_stack() {
+    for (char*& entry : directory_stack) {
+        checked_free(entry);
+        entry = nullptr;
+    }
+    directory_depth = 0;
+}
+
+void enter_directory(const std::string& path) {
+    std::filesystem::current_path(path);
+    clear_directory_stack();
+    get_cwd();
 }
 
 int run_init_line(const std::string& line) {

@@ -24,6 +24,11 @@ void run_editor(const std::string& keys);
 // The texts of the current buffer's lines.
 std::string current_buffer_text();
 
+// Empties the directory stack.
+void clear_directory_stack();
+// Changes the system's directory and records it as the stack's only entry.
+void enter_directory(const std::string& path);
+
 // Runs one line as an init file runs it; the unwind code (0 when none).
 int run_init_line(const std::string& line);
 
