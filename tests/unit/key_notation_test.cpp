@@ -22,6 +22,7 @@
 #include "store/errors.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 
 namespace wenx {
@@ -36,20 +37,16 @@ const Record* command(const char* name) {
     return find_command_by_name(name);
 }
 
-class KeySequences : public ::testing::Test {
+class KeySequences : public test::SessionTest {
   protected:
     void SetUp() override {
-        test::start_editor();
+        SessionTest::SetUp();
         current_buffer->type = buffer_scratch;
         test::messages_seen.clear();
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
-        init_file_depth = 0;
-        input_string = nullptr;
         install_default_bindings();
-        test::console().reset();
-        test::reset_store();
+        SessionTest::TearDown();
     }
 };
 

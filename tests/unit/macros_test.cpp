@@ -30,6 +30,7 @@
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
 
@@ -53,10 +54,10 @@ void reset_macros() {
     macro_prompt_from_keyboard = 0;
 }
 
-class Macros : public ::testing::Test {
+class Macros : public test::SessionTest {
   protected:
     void SetUp() override {
-        test::start_editor();
+        SessionTest::SetUp();
         init_keyboard_macro();
         reset_macros();
         // Leaving never asks about this buffer.
@@ -65,13 +66,9 @@ class Macros : public ::testing::Test {
         main_keymap['~'] = &test::message_probe;
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
         reset_macros();
         install_default_bindings();
-        init_file_depth = 0;
-        input_string = nullptr;
-        test::console().reset();
-        test::reset_store();
+        SessionTest::TearDown();
     }
 };
 

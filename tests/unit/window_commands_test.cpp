@@ -17,6 +17,7 @@
 #include "store/point.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 
 namespace wenx {
@@ -25,19 +26,17 @@ namespace {
 void probe_next_window() { cmd_next_window(); }
 const CommandEntry next_window_entry{{record_command, "probe-next-window"}, probe_next_window};
 
-class WindowCommands : public ::testing::Test {
+class WindowCommands : public test::SessionTest {
 protected:
     void SetUp() override {
-        test::start_editor();
+        SessionTest::SetUp();
         main = current_buffer;
         previous_buffer = nullptr;
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
         clear_arg();
-        test::console().reset();
         install_default_bindings();
-        test::reset_store();
+        SessionTest::TearDown();
     }
     static int index_of(const Window* target) {
         int i = 0;
