@@ -420,16 +420,11 @@ class EditAbbrevs : public AbbrevFile {
   protected:
     void SetUp() override {
         AbbrevFile::SetUp();
-        saved = std::filesystem::current_path();
         ASSERT_EQ(platform::dos_chdir(dir.path().c_str()), 0);
         original = current_buffer;
     }
-    void TearDown() override {
-        std::filesystem::current_path(saved);
-        AbbrevFile::TearDown();
-    }
     bool edit_file_left() const { return std::filesystem::exists(dir.file("wenx_wam.$$$")); }
-    std::filesystem::path saved;
+    test::KeepWorkingDirectory cwd;
     Buffer* original = nullptr;
 };
 

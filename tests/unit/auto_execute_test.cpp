@@ -26,15 +26,6 @@
 namespace wenx {
 namespace {
 
-int run_line(const std::string& line) {
-    std::string text = line + "\n";
-    SaveRestore<int> depth(init_file_depth, init_file_depth + 1);
-    input_string = text.c_str();
-    int code = test::unwind_code([] { cmd_execute_named_command(); });
-    input_string = nullptr;
-    return code;
-}
-
 void clear_auto_executes() {
     for (int i = 0; i < auto_execute_count; ++i) {
         checked_free(auto_execute_table[i].pattern);
@@ -54,8 +45,6 @@ class AutoExecute : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         clear_auto_executes();
         b = current_buffer;
         b->major_mode = mode_text;
@@ -68,14 +57,12 @@ class AutoExecute : public ::testing::Test {
         input_string = nullptr;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     Buffer* b = nullptr;
 };
 
 TEST_F(AutoExecute, AnEntryRunsWhenTheNameComesToMatch) {
-    ASSERT_EQ(run_line("auto-execute-command c-mode .*\\.c$"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode .*\\.c$"), 0);
     ASSERT_EQ(auto_execute_count, 1);
     EXPECT_STREQ(auto_execute_table[0].pattern, ".*\\.c$");
     ASSERT_EQ(name_file("foo.c"), 0);
@@ -95,28 +82,28 @@ TEST_F(AutoExecute, AnEntryRunsWhenTheNameComesToMatch) {
 }
 
 TEST_F(AutoExecute, EntriesAreAddedOnceForAPatternAndAlwaysWithoutOne) {
-    ASSERT_EQ(run_line("auto-execute-command c-mode .*\\.c$"), 0);
-    ASSERT_EQ(run_line("auto-execute-command c-mode .*\\.c$"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode .*\\.c$"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode .*\\.c$"), 0);
     EXPECT_EQ(auto_execute_count, 1);
-    ASSERT_EQ(run_line("auto-execute-command c-mode .*\\.h$"), 0);
-    ASSERT_EQ(run_line("auto-execute-command lisp-mode .*\\.c$"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode .*\\.h$"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command lisp-mode .*\\.c$"), 0);
     EXPECT_EQ(auto_execute_count, 3);
     // Empty patterns are not compared.
-    ASSERT_EQ(run_line("auto-execute-command text-mode"), 0);
-    ASSERT_EQ(run_line("auto-execute-command text-mode "), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command text-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command text-mode "), 0);
     EXPECT_EQ(auto_execute_count, 5);
     EXPECT_EQ(auto_execute_table[3].pattern, nullptr);
     EXPECT_EQ(auto_execute_table[4].pattern, nullptr);
 }
 
 TEST_F(AutoExecute, EntriesRunInTheOrderAdded) {
-    ASSERT_EQ(run_line("auto-execute-command lisp-mode"), 0);
-    ASSERT_EQ(run_line("auto-execute-command c-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command lisp-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode"), 0);
     ASSERT_EQ(name_file("a"), 0);
     EXPECT_EQ(b->major_mode, mode_c);
     clear_auto_executes();
-    ASSERT_EQ(run_line("auto-execute-command c-mode"), 0);
-    ASSERT_EQ(run_line("auto-execute-command lisp-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command lisp-mode"), 0);
     ASSERT_EQ(name_file("b"), 0);
     EXPECT_EQ(b->major_mode, mode_lisp);
     // Also when the name goes.
@@ -126,7 +113,7 @@ TEST_F(AutoExecute, EntriesRunInTheOrderAdded) {
 }
 
 TEST_F(AutoExecute, AMinorModeIsTurnedOnNotToggled) {
-    ASSERT_EQ(run_line("auto-execute-command auto-fill-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command auto-fill-mode"), 0);
     b->minor_modes = minor_auto_fill;
     ASSERT_EQ(name_file("x.txt"), 0);
     EXPECT_EQ(b->minor_modes, minor_auto_fill);
@@ -138,8 +125,8 @@ TEST_F(AutoExecute, AMinorModeIsTurnedOnNotToggled) {
 }
 
 TEST_F(AutoExecute, AMacroEntryPushesTheMacro) {
-    ASSERT_EQ(run_line("define-macro m x"), 0);
-    ASSERT_EQ(run_line("auto-execute-macro m .*\\.txt$"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m x"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-macro m .*\\.txt$"), 0);
     ASSERT_EQ(name_file("x.txt"), 0);
     ASSERT_NE(macro_stack, nullptr);
     EXPECT_EQ(macro_stack->macro, find_macro("m"));
@@ -150,19 +137,19 @@ TEST_F(AutoExecute, AMacroEntryPushesTheMacro) {
 
 TEST_F(AutoExecute, TheTableHoldsTwenty) {
     for (int i = 0; i < auto_execute_limit; ++i)
-        ASSERT_EQ(run_line("auto-execute-command c-mode x" + std::to_string(i)), 0);
-    EXPECT_EQ(run_line("auto-execute-command c-mode y"), unwind_complaint);
+        ASSERT_EQ(test::run_init_line("auto-execute-command c-mode x" + std::to_string(i)), 0);
+    EXPECT_EQ(test::run_init_line("auto-execute-command c-mode y"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "Too many auto-executes, max 20.");
     EXPECT_EQ(auto_execute_count, auto_execute_limit);
 }
 
 TEST_F(AutoExecute, AFailureEndsTheWalk) {
-    ASSERT_EQ(run_line("auto-execute-command c-mode \\(x"), 0);
-    ASSERT_EQ(run_line("auto-execute-command lisp-mode"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode \\(x"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command lisp-mode"), 0);
     EXPECT_NE(name_file("x.c"), 0);
     EXPECT_EQ(b->major_mode, mode_text) << "the entry after the failure did not run";
     // Nothing is chosen: nothing is added.
-    EXPECT_EQ(run_line("auto-execute-command"), 0);
+    EXPECT_EQ(test::run_init_line("auto-execute-command"), 0);
     EXPECT_EQ(auto_execute_count, 2);
 }
 

@@ -187,7 +187,7 @@ TEST_F(BlockCache, FileIsCreatedAtTheFirstTransferAndRemovedAtExit) {
 
 TEST_F(BlockCache, RelativeDirectoryGivesAnAbsoluteName) {
     test::TempDir other;
-    std::filesystem::path saved = std::filesystem::current_path();
+    test::KeepWorkingDirectory cwd;
     ASSERT_EQ(platform::dos_chdir(dir.path().c_str()), 0);
     std::strcpy(tmp_file_pathname, ".");
     fill_below_block(65, 400);
@@ -200,7 +200,6 @@ TEST_F(BlockCache, RelativeDirectoryGivesAnAbsoluteName) {
     ASSERT_EQ(platform::dos_chdir(other.path().c_str()), 0);
     close_tmp_file();
     EXPECT_FALSE(std::filesystem::exists(name));
-    std::filesystem::current_path(saved);
 }
 
 using BlockCacheDeathTest = BlockCache;

@@ -15,29 +15,23 @@
 #include "store/point.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 
 namespace wenx {
 namespace {
 
-class BufferCommands : public ::testing::Test {
+class BufferCommands : public test::SessionTest {
 protected:
     void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
+        SessionTest::SetUp();
         send_typeout_to_buffer = 0;
         main = current_buffer;
         previous_buffer = nullptr;
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
         send_typeout_to_buffer = 0;
-        test::console().reset();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::TearDown();
     }
     static std::vector<std::string> names() {
         std::vector<std::string> out;

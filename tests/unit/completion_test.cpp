@@ -25,6 +25,7 @@
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
 #include "terminal/screen.h"
@@ -35,23 +36,11 @@ namespace {
 const char* const set_names[] = {"set", "set-mark", "setq-x", nullptr};
 const char* const shrinking_names[] = {"abcd", "abx", "abxy", nullptr};
 
-class Completion : public ::testing::Test {
+class Completion : public test::SessionTest {
 protected:
-    void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
-    }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
-        init_file_depth = 0;
-        input_string = nullptr;
         send_typeout_to_buffer = 0;
-        test::console().reset();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::TearDown();
     }
 };
 

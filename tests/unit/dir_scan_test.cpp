@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 class DirScan : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_cwd = fs::current_path();
         dir.write("Makefile", "");
         dir.write("foo.c", "");
         dir.write("FOO.H", "");
@@ -34,7 +33,6 @@ class DirScan : public ::testing::Test {
         mkfifo(dir.file("pipe").c_str(), 0600);
     }
     void TearDown() override {
-        fs::current_path(saved_cwd);
         scan_attributes = scan_normal_attributes;
         platform::refuse_allocations(0);
         filter_prefix.clear();
@@ -66,7 +64,7 @@ class DirScan : public ::testing::Test {
     }
 
     test::TempDir dir;
-    fs::path saved_cwd;
+    test::KeepWorkingDirectory cwd;
 };
 
 std::string DirScan::filter_prefix;

@@ -116,19 +116,10 @@ class FileIo : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        // The prompt's buffer went with the store.
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         saved_cwd = fs::current_path();
         // Open to the unprivileged user of the child processes.
         fs::permissions(dir.path(), fs::perms::all);
-        fs::current_path(dir.path());
-        for (char*& entry : directory_stack) {
-            checked_free(entry);
-            entry = nullptr;
-        }
-        directory_depth = 0;
-        get_cwd();
+        test::enter_directory(dir.path());
         b = current_buffer;
     }
     void TearDown() override {
@@ -139,8 +130,6 @@ class FileIo : public ::testing::Test {
         get_cwd();
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 
     // The canonical name of a file of the test directory.

@@ -55,8 +55,6 @@ class Help : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         send_typeout_to_buffer = 1;
         copy_string_n(saved_doc_file, command_doc_file, sizeof saved_doc_file - 1);
         copy_string_n(command_doc_file, WENX_FIXTURES_DIR "/cmds.doc", sizeof command_doc_file - 1);
@@ -70,8 +68,6 @@ class Help : public ::testing::Test {
         while (kbd_macro.next) delete_macro_record(kbd_macro.next);
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     // Runs a command with the keys typed for its questions.
     static int run(const char* name, const std::string& keys = "") {

@@ -41,8 +41,6 @@ class InitFile : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         saved_cwd = fs::current_path();
         fs::current_path(dir.path());
         get_cwd();
@@ -64,8 +62,6 @@ class InitFile : public ::testing::Test {
         get_cwd();
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 
     // Writes wenx.rc and reads it: the code of the unwind that reading it
@@ -73,11 +69,6 @@ class InitFile : public ::testing::Test {
     int read_rc(const std::string& text) {
         dir.write("wenx.rc", text);
         return test::unwind_code([] { EXPECT_EQ(read_init_file("wenx.rc"), 1); });
-    }
-    static void fresh_editor() {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     // The lines of "RC errors", or nothing when it does not exist.
     static std::vector<std::string> rc_errors() {
@@ -165,14 +156,14 @@ TEST_F(InitFile, ErrorsOfTheIfSyntax) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        fresh_editor();
+        test::start_editor();
         ASSERT_EQ(read_rc(c.text), 0);
         std::vector<std::string> expected = c.errors;
         expected.push_back("");
         EXPECT_EQ(rc_errors(), expected);
     }
     // With case-ignore-search on, IFDEF is an if with the condition DEF.
-    fresh_editor();
+    test::start_editor();
     case_ignore_search = 1;
     ASSERT_EQ(read_rc("IFDEF\nendif\n"), 0);
     EXPECT_EQ(rc_errors(), (std::vector<std::string>{"wenx.rc:1:IFDEF\t[Spawn failed: if]",
@@ -237,7 +228,7 @@ TEST_F(InitFile, NestedFilesAndAFileThatReadsItself) {
     EXPECT_EQ(rc_errors()[0], "inner.rc:2:set nothing 0");
     // A file that reads itself stops when no stream slot is left to open it
     // with: the deepest level records that, and every level is undone.
-    fresh_editor();
+    test::start_editor();
     ASSERT_EQ(read_rc("source wenx.rc\nset right-margin 53\n"), 0);
     EXPECT_EQ(int_variable("right-margin"), 53);
     std::vector<std::string> errors = rc_errors();

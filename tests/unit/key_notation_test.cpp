@@ -22,6 +22,7 @@
 #include "store/errors.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 
 namespace wenx {
@@ -32,44 +33,20 @@ const std::string esc = "\x1b";
 const std::string ret = "\r";
 const std::string leave = "\x18\x03";
 
-// Runs one line as an init file runs it; the unwind code (0 when none).
-int run_line(const std::string& line) {
-    std::string text = line + "\n";
-    SaveRestore<int> depth(init_file_depth, init_file_depth + 1);
-    input_string = text.c_str();
-    int code = test::unwind_code([] { cmd_execute_named_command(); });
-    input_string = nullptr;
-    return code;
-}
-
 const Record* command(const char* name) {
     return find_command_by_name(name);
 }
 
-std::vector<std::string> messages_seen;
-void probe_message() {
-    messages_seen.push_back(message_buffer);
-}
-const CommandEntry message_probe{{record_command, "probe-message"}, probe_message};
-
-class KeySequences : public ::testing::Test {
+class KeySequences : public test::SessionTest {
   protected:
     void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::SetUp();
         current_buffer->type = buffer_scratch;
-        messages_seen.clear();
+        test::messages_seen.clear();
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
-        init_file_depth = 0;
-        input_string = nullptr;
         install_default_bindings();
-        test::console().reset();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::TearDown();
     }
 };
 
@@ -138,19 +115,19 @@ TEST_F(KeySequences, AtTheKeyboardTheKeysAreNamedAsTheyAreTyped) {
 }
 
 TEST_F(KeySequences, BindToKeyFromAnInitFile) {
-    ASSERT_EQ(run_line("bind-to-key forward-word ^F"), 0);
+    ASSERT_EQ(test::run_init_line("bind-to-key forward-word ^F"), 0);
     EXPECT_EQ(main_keymap[6], command("forward-word"));
-    ASSERT_EQ(run_line("bind-to-key exit-wenx ^X^C"), 0);
+    ASSERT_EQ(test::run_init_line("bind-to-key exit-wenx ^X^C"), 0);
     EXPECT_EQ(prefix2_keymap[3], command("exit-wenx"));
     EXPECT_EQ(main_keymap[0x18], command("prefix-2")) << "a prefix key stays a prefix key";
-    ASSERT_EQ(run_line("bind-to-key backward-word \\^"), 0);
+    ASSERT_EQ(test::run_init_line("bind-to-key backward-word \\^"), 0);
     EXPECT_EQ(main_keymap['^'], command("backward-word"));
     // The blank after the name ends the name; a second one is the key.
-    ASSERT_EQ(run_line("bind-to-key set-mark  "), 0);
+    ASSERT_EQ(test::run_init_line("bind-to-key set-mark  "), 0);
     EXPECT_EQ(main_keymap[' '], command("set-mark"));
     // A code above 127 binds the slot of its low 7 bits in wenx-fw and
     // wenx-dos, its own slot in wenx-pc.
-    ASSERT_EQ(run_line("bind-to-key date \\\xe6"), 0);
+    ASSERT_EQ(test::run_init_line("bind-to-key date \\\xe6"), 0);
     EXPECT_EQ(main_keymap[char_table_index(0xE6)], command("date"));
     if constexpr (!pc_build) {
         EXPECT_EQ(main_keymap[0x66], command("date"));
@@ -173,7 +150,7 @@ TEST_F(KeySequences, BindingFailuresLeaveTheKeymapsAlone) {
     Keymap main_before = main_keymap, prefix2_before = prefix2_keymap;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(run_line(c.line), unwind_complaint);
+        EXPECT_EQ(test::run_init_line(c.line), unwind_complaint);
         EXPECT_EQ(test::message_text(), c.complaint);
         EXPECT_TRUE(main_keymap == main_before);
         EXPECT_TRUE(prefix2_keymap == prefix2_before);
@@ -181,8 +158,8 @@ TEST_F(KeySequences, BindingFailuresLeaveTheKeymapsAlone) {
 }
 
 TEST_F(KeySequences, BindAMacroToAKey) {
-    ASSERT_EQ(run_line("define-macro hi hello"), 0);
-    ASSERT_EQ(run_line("bind-macro-to-key hi ^Xh"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro hi hello"), 0);
+    ASSERT_EQ(test::run_init_line("bind-macro-to-key hi ^Xh"), 0);
     EXPECT_EQ(prefix2_keymap['h'], find_macro("hi"));
     test::run_editor(cx + "h" + leave);
     EXPECT_EQ(test::current_buffer_text(), "hello\n");
@@ -190,32 +167,32 @@ TEST_F(KeySequences, BindAMacroToAKey) {
 }
 
 TEST_F(KeySequences, BindToKeyAtTheKeyboardShowsEachKey) {
-    main_keymap['~'] = &message_probe;
+    main_keymap['~'] = &test::message_probe;
     // The message is shown while the keys are read: a probe bound in the
     // prefix keymap cannot see it, so the last key read is looked at after.
     test::run_editor(esc + "xbind-to-key" + ret + "backward-word" + ret + esc + "f~" + leave);
     EXPECT_EQ(prefix1_keymap['f'], command("backward-word"));
     EXPECT_EQ(prefix1_keymap['F'], command("forward-word"));
-    ASSERT_EQ(messages_seen.size(), 1u);
-    EXPECT_EQ(messages_seen[0], ": bind-to-key backward-word ESC f ");
+    ASSERT_EQ(test::messages_seen.size(), 1u);
+    EXPECT_EQ(test::messages_seen[0], ": bind-to-key backward-word ESC f ");
 }
 
 TEST_F(KeySequences, UnbindKeyTakesTheRawKeys) {
-    main_keymap['~'] = &message_probe;
+    main_keymap['~'] = &test::message_probe;
     // ESC alone empties its slot; prefix1_keymap is then unreachable.
     test::run_editor(esc + "xunbind-key" + ret + esc + ret + leave);
     EXPECT_EQ(main_keymap[27], nullptr);
     EXPECT_EQ(prefix1_keymap['f'], command("forward-word"));
     install_default_bindings();
-    main_keymap['~'] = &message_probe;
+    main_keymap['~'] = &test::message_probe;
     // C-X C-F through the prefix.
     test::run_editor(esc + "xunbind-key" + ret + cx + "\x06" + ret + leave);
     EXPECT_EQ(prefix2_keymap[6], nullptr);
     // a b: a is no prefix key.
     Keymap before = main_keymap;
     test::run_editor(esc + "xunbind-key" + ret + "ab" + ret + "~" + leave);
-    ASSERT_EQ(messages_seen.size(), 1u);
-    EXPECT_EQ(messages_seen[0], "That's not a legitimate key sequence.");
+    ASSERT_EQ(test::messages_seen.size(), 1u);
+    EXPECT_EQ(test::messages_seen[0], "That's not a legitimate key sequence.");
     EXPECT_TRUE(main_keymap == before);
     // An empty answer does nothing.
     test::run_editor(esc + "xunbind-key" + ret + ret + leave);
@@ -223,20 +200,20 @@ TEST_F(KeySequences, UnbindKeyTakesTheRawKeys) {
 }
 
 TEST_F(KeySequences, DescribeKeyFollowsPrefixKeys) {
-    main_keymap['~'] = &message_probe;
+    main_keymap['~'] = &test::message_probe;
     test::run_editor(cx + "?" + cx + "\x03~" + cx + "?" + esc + "h~" + cx + "?\x03~" + leave);
-    ASSERT_EQ(messages_seen.size(), 3u);
-    EXPECT_EQ(messages_seen[0], ": describe-key C-X C-C is bound to exit-wenx.");
-    EXPECT_EQ(messages_seen[1], ": describe-key ESC h is unbound.");
-    EXPECT_EQ(messages_seen[2], ": describe-key C-C is unbound.");
+    ASSERT_EQ(test::messages_seen.size(), 3u);
+    EXPECT_EQ(test::messages_seen[0], ": describe-key C-X C-C is bound to exit-wenx.");
+    EXPECT_EQ(test::messages_seen[1], ": describe-key ESC h is unbound.");
+    EXPECT_EQ(test::messages_seen[2], ": describe-key C-C is unbound.");
 }
 
 TEST_F(KeySequences, DescribeKeyFromAnInitFileLine) {
-    EXPECT_EQ(run_line("describe-key"), unwind_complaint);
+    EXPECT_EQ(test::run_init_line("describe-key"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "[Empty key sequence]");
-    EXPECT_EQ(run_line("describe-key ^X"), unwind_complaint);
+    EXPECT_EQ(test::run_init_line("describe-key ^X"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "[Premature end of key sequence]");
-    EXPECT_EQ(run_line("describe-key ^X^C"), 0);
+    EXPECT_EQ(test::run_init_line("describe-key ^X^C"), 0);
 }
 
 }  // namespace

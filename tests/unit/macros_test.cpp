@@ -30,6 +30,7 @@
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
 
@@ -53,46 +54,21 @@ void reset_macros() {
     macro_prompt_from_keyboard = 0;
 }
 
-// Runs one line as an init file runs it; the unwind code (0 when none).
-int run_line(const std::string& line) {
-    std::string text = line + "\n";
-    SaveRestore<int> depth(init_file_depth, init_file_depth + 1);
-    input_string = text.c_str();
-    int code = test::unwind_code([] { cmd_execute_named_command(); });
-    input_string = nullptr;
-    return code;
-}
-
-// The message a probe key saw.
-std::vector<std::string> messages_seen;
-void probe_message() {
-    messages_seen.push_back(message_buffer);
-}
-const CommandEntry message_probe{{record_command, "probe-message"}, probe_message};
-
-class Macros : public ::testing::Test {
+class Macros : public test::SessionTest {
   protected:
     void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::SetUp();
         init_keyboard_macro();
         reset_macros();
         // Leaving never asks about this buffer.
         current_buffer->type = buffer_scratch;
-        messages_seen.clear();
-        main_keymap['~'] = &message_probe;
+        test::messages_seen.clear();
+        main_keymap['~'] = &test::message_probe;
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
         reset_macros();
         install_default_bindings();
-        init_file_depth = 0;
-        input_string = nullptr;
-        test::console().reset();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::TearDown();
     }
 };
 
@@ -118,21 +94,21 @@ TEST_F(Macros, TheKeysThatEndTheDefinitionAreDropped) {
     EXPECT_EQ(body_of(&kbd_macro), "z" + esc + "xend-kbd-macro" + ret);
     test::run_editor(cx + "e~" + leave);
     EXPECT_EQ(test::current_buffer_text(), "xyzz\n");
-    ASSERT_EQ(messages_seen.size(), 1u);
-    EXPECT_EQ(messages_seen[0], "[end-kbd-macro: not currently defining macro!]");
+    ASSERT_EQ(test::messages_seen.size(), 1u);
+    EXPECT_EQ(test::messages_seen[0], "[end-kbd-macro: not currently defining macro!]");
 }
 
 TEST_F(Macros, BeginWhileDefiningOrRunning) {
     test::run_editor(cx + "(a~" + cx + "(~b" + cx + ")" + leave);
-    ASSERT_EQ(messages_seen.size(), 2u);
-    EXPECT_EQ(messages_seen[0], "Defining...");
-    EXPECT_EQ(messages_seen[1], "[Already defining ... continue with definition]");
+    ASSERT_EQ(test::messages_seen.size(), 2u);
+    EXPECT_EQ(test::messages_seen[0], "Defining...");
+    EXPECT_EQ(test::messages_seen[1], "[Already defining ... continue with definition]");
     EXPECT_EQ(body_of(&kbd_macro), "a~" + cx + "(~b");
 
     // Inside a running macro begin-kbd-macro does nothing: no definition
     // starts and the macro's other keys run.
     reset_macros();
-    ASSERT_EQ(run_line("define-macro m q^X(r"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m q^X(r"), 0);
     main_keymap['q'] = main_keymap['a'];
     test::run_editor(esc + "xexecute-macro" + ret + "m" + ret + leave);
     EXPECT_EQ(defining_macro, 0);
@@ -140,8 +116,8 @@ TEST_F(Macros, BeginWhileDefiningOrRunning) {
 }
 
 TEST_F(Macros, NestedMacrosGoOnWithTheOuterOne) {
-    ASSERT_EQ(run_line("define-macro inner x"), 0);
-    ASSERT_EQ(run_line("define-macro outer [^XE]"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro inner x"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro outer [^XE]"), 0);
     // The keyboard macro runs inner; outer runs the keyboard macro.
     test::run_editor(cx + "(" + esc + "xexecute-macro" + ret + "inner" + ret + cx + ")" + leave);
     EXPECT_EQ(body_of(&kbd_macro), esc + "xexecute-macro" + ret + "inner" + ret);
@@ -152,7 +128,7 @@ TEST_F(Macros, NestedMacrosGoOnWithTheOuterOne) {
 }
 
 TEST_F(Macros, CountsArePassesAndWrapAtSixteenBits) {
-    ASSERT_EQ(run_line("define-macro m ab"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m ab"), 0);
     Macro* m = find_macro("m");
     struct Case {
         int count;
@@ -177,12 +153,12 @@ TEST_F(Macros, CountsArePassesAndWrapAtSixteenBits) {
 TEST_F(Macros, AMacroThatRunsItselfEndsWithAComplaint) {
     // C-X E while defining runs the keys recorded so far, C-X E itself.
     test::run_editor(cx + "(" + cx + "e~" + cx + ")" + leave);
-    ASSERT_FALSE(messages_seen.empty());
-    EXPECT_EQ(messages_seen[0], "[Keyboard macros nested too deeply]");
+    ASSERT_FALSE(test::messages_seen.empty());
+    EXPECT_EQ(test::messages_seen[0], "[Keyboard macros nested too deeply]");
     EXPECT_EQ(macro_stack, nullptr);
     EXPECT_EQ(body_of(&kbd_macro), cx + "e~");
 
-    ASSERT_EQ(run_line("define-macro m x"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m x"), 0);
     Macro* m = find_macro("m");
     for (int i = 0; i < macro_stack_limit; ++i) push_macro(m, 1);
     EXPECT_EQ(test::unwind_code([m] { push_macro(m, 1); }), unwind_complaint);
@@ -236,14 +212,14 @@ TEST_F(Macros, NamingTheKeyboardMacro) {
 }
 
 TEST_F(Macros, LeavingAsksAboutUnsavedMacros) {
-    ASSERT_EQ(run_line("define-macro m x"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m x"), 0);
     EXPECT_EQ(macros_unsaved(), 0);  // from an init file
     // Typed at the keyboard it is unsaved, and leaving asks.
     test::run_editor(esc + "xdefine-macro" + ret + "n abc" + ret + leave + "n" + ret + "~" + leave +
                      "y" + ret);
     EXPECT_EQ(body_of(find_macro("n")), "abc");
     EXPECT_EQ(macros_unsaved(), 1);
-    ASSERT_EQ(messages_seen.size(), 1u);
+    ASSERT_EQ(test::messages_seen.size(), 1u);
     EXPECT_EQ(test::console().pending(), 0u);
 }
 
@@ -267,7 +243,7 @@ TEST_F(Macros, DefineMacroBodies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         reset_macros();
-        int code = run_line(std::string("define-macro ") + c.line);
+        int code = test::run_init_line(std::string("define-macro ") + c.line);
         if (!c.keys.empty()) {
             ASSERT_EQ(code, 0) << test::message_text();
             EXPECT_EQ(body_of(find_macro("m")), c.keys);
@@ -279,7 +255,7 @@ TEST_F(Macros, DefineMacroBodies) {
     }
     // In wenx-fw and wenx-dos a byte from 128 up is no letter.
     reset_macros();
-    int code = run_line("define-macro m ^\x84");
+    int code = test::run_init_line("define-macro m ^\x84");
     if constexpr (pc_build) {
         EXPECT_EQ(code, 0);
         EXPECT_EQ(body_of(find_macro("m")), "\x04");
@@ -290,18 +266,18 @@ TEST_F(Macros, DefineMacroBodies) {
 }
 
 TEST_F(Macros, RedefiningKeepsTheRecordAndMovesItToTheEnd) {
-    ASSERT_EQ(run_line("define-macro a 1"), 0);
-    ASSERT_EQ(run_line("define-macro b 2"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro a 1"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro b 2"), 0);
     Macro* a = find_macro("a");
     main_keymap['@'] = a;
-    ASSERT_EQ(run_line("define-macro a 3"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro a 3"), 0);
     EXPECT_EQ(find_macro("a"), a);
     EXPECT_EQ(body_of(a), "3");
     std::vector<std::string> names;
     for (const Macro* m = macro_list; m; m = m->next) names.push_back(m->name);
     EXPECT_EQ(names, (std::vector<std::string>{"keyboard-macro", "b", "a"}));
     // A failed redefinition changes nothing.
-    EXPECT_EQ(run_line("define-macro a x^"), unwind_complaint);
+    EXPECT_EQ(test::run_init_line("define-macro a x^"), unwind_complaint);
     EXPECT_EQ(body_of(a), "3");
     test::run_editor("@" + leave);
     EXPECT_EQ(test::current_buffer_text(), "3\n");
@@ -311,7 +287,7 @@ TEST_F(Macros, MacroFilesAreWrittenAndReadBack) {
     test::TempDir dir;
     std::string all_keys;
     for (int k = 0; k < 256; ++k) all_keys += static_cast<char>(k);
-    ASSERT_EQ(run_line("define-macro m ^Ax\\^"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m ^Ax\\^"), 0);
     // Every key code survives the file: a macro of all 256.
     Macro* every = new (checked_alloc(sizeof(Macro))) Macro;
     every->name = copy_string("every key");
@@ -354,7 +330,7 @@ TEST_F(Macros, MacroFilesAreWrittenAndReadBack) {
 }
 
 TEST_F(Macros, AFailedWriteLeavesTheMacrosUnsaved) {
-    ASSERT_EQ(run_line("define-macro m x"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m x"), 0);
     find_macro("m")->flags |= macro_unsaved;
     current_command = find_command_by_name("write-macros-to-file");
     test::console().type("/dev/full\r");
@@ -367,15 +343,15 @@ TEST_F(Macros, AFailedWriteLeavesTheMacrosUnsaved) {
 }
 
 TEST_F(Macros, DeletingAMacroLeavesNothingPointingAtIt) {
-    ASSERT_EQ(run_line("define-macro m x"), 0);
-    ASSERT_EQ(run_line("auto-execute-macro m .*\\.c$"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro m x"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-macro m .*\\.c$"), 0);
     ASSERT_EQ(auto_execute_count, 1);
     Macro* m = find_macro("m");
     main_keymap['@'] = m;
     prefix2_keymap['@'] = m;
     push_macro(m, 3);
     push_macro(&kbd_macro, 1);
-    ASSERT_EQ(run_line("delete-macro m"), 0);
+    ASSERT_EQ(test::run_init_line("delete-macro m"), 0);
     EXPECT_EQ(find_macro("m"), nullptr);
     EXPECT_EQ(main_keymap['@'], nullptr);
     EXPECT_EQ(prefix2_keymap['@'], nullptr);
@@ -384,7 +360,7 @@ TEST_F(Macros, DeletingAMacroLeavesNothingPointingAtIt) {
     EXPECT_EQ(macro_stack->macro, &kbd_macro);
     EXPECT_EQ(macro_stack->next, nullptr);
 
-    EXPECT_EQ(run_line("delete-macro keyboard-macro"), unwind_complaint);
+    EXPECT_EQ(test::run_init_line("delete-macro keyboard-macro"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "[It's illegal to delete the keyboard-macro!]");
     EXPECT_EQ(macro_list, &kbd_macro);
 }
@@ -408,7 +384,7 @@ TEST_F(Macros, AnInteractiveMacroTakesThePromptsAnswerFromTheKeyboard) {
 }
 
 TEST_F(Macros, ExecuteMacroChoosesByName) {
-    ASSERT_EQ(run_line("define-macro hello hi"), 0);
+    ASSERT_EQ(test::run_init_line("define-macro hello hi"), 0);
     // Tab completes the name.
     test::run_editor(esc + "xexecute-macro" + ret + "hel\t" + ret + leave);
     EXPECT_EQ(test::current_buffer_text(), "hi\n");

@@ -27,10 +27,6 @@ namespace {
 
 class Misc : public test::EditTest {
   protected:
-    void SetUp() override {
-        EditTest::SetUp();
-        forget_minibuf();
-    }
     void TearDown() override {
         left_margin = 0;
         right_margin = 78;
@@ -40,12 +36,6 @@ class Misc : public test::EditTest {
         cap::sp = saved_sp;
 #endif
         EditTest::TearDown();
-        forget_minibuf();
-    }
-    // The prompts' buffer goes with the store of each test.
-    static void forget_minibuf() {
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     // Runs a command as the named command it is, so that %f names it.
     static int run_named(const char* name, std::optional<int> arg = std::nullopt) {

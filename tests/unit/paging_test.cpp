@@ -22,21 +22,10 @@
 namespace wenx {
 namespace {
 
+using test::line_index;
 using test::make_buffer;
 using test::nth_line;
-
-std::vector<std::string> numbered(int n) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < n; ++i) lines.push_back("line " + std::to_string(i));
-    return lines;
-}
-
-int index_of(const Buffer* b, const Line* line) {
-    int i = 0;
-    for (const Line* l = b->first_line; l; l = l->next, ++i)
-        if (l == line) return i;
-    return -1;
-}
+using test::numbered;
 
 class Paging : public ::testing::Test {
   protected:
@@ -63,8 +52,8 @@ class Paging : public ::testing::Test {
         return w;
     }
 
-    int top_index() const { return index_of(b, current_window->top_line); }
-    int point_index() const { return index_of(b, b->line); }
+    int top_index() const { return line_index(b, current_window->top_line); }
+    int point_index() const { return line_index(b, b->line); }
 
     Buffer* b = nullptr;
 };

@@ -41,50 +41,29 @@ std::string canonical_of(const std::string& native) {
     return "c:" + lower(native);
 }
 
-void clear_stack() {
-    for (char*& entry : directory_stack) {
-        checked_free(entry);
-        entry = nullptr;
-    }
-    directory_depth = 0;
-}
-
 // Each test runs in its own directory tree, with the directory stack, the
 // home directory and the system's directory put back afterwards.
 class Paths : public ::testing::Test {
   protected:
     void SetUp() override {
         test::start_editor();
-        // The prompt's buffer went with the store.
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         saved_cwd = fs::current_path();
         saved_home = home_directory;
         saved_home_length = home_directory_length;
         fs::create_directories(dir.file("work/doc"));
         fs::create_directories(dir.file("work/src"));
         root = canonical_of(dir.path());
-        enter("work/doc");
+        test::enter_directory(dir.file("work/doc"));
     }
     void TearDown() override {
-        fs::current_path(saved_cwd);
-        clear_stack();
-        get_cwd();
+        test::enter_directory(saved_cwd.string());
         home_directory = saved_home;
         home_directory_length = saved_home_length;
         scan_attributes = scan_normal_attributes;
         test::console().reset();
         test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 
-    // Changes the system's directory and records it as the stack's only entry.
-    void enter(const std::string& relative) {
-        fs::current_path(dir.file(relative));
-        clear_stack();
-        get_cwd();
-    }
     void set_home(const char* home) {
         home_directory = home;
         home_directory_length = static_cast<int>(std::strlen(home));
@@ -180,7 +159,7 @@ TEST_F(Paths, NamesTooLongAreRefusedNotCut) {
 }
 
 TEST_F(Paths, DisplayForms) {
-    clear_stack();
+    test::clear_directory_stack();
     set_cwd("c:/src");
     set_home("c:/usr");
     struct Case {
@@ -256,7 +235,7 @@ TEST_F(Paths, ChangingDirectory) {
 
 TEST_F(Paths, PwdAndDirsShowTheStack) {
     set_home("c:/usr");
-    clear_stack();
+    test::clear_directory_stack();
     set_cwd("c:/w");
     directory_depth = 1;
     set_cwd("c:/usr/a");
@@ -269,7 +248,7 @@ TEST_F(Paths, PwdAndDirsShowTheStack) {
 }
 
 TEST_F(Paths, PopdReturnsToTheDirectoryBelow) {
-    clear_stack();
+    test::clear_directory_stack();
     get_cwd();  // work/doc
     fs::current_path(dir.file("work/src"));
     directory_depth = 1;
@@ -292,7 +271,7 @@ TEST_F(Paths, PopdReturnsToTheDirectoryBelow) {
 
 TEST_F(Paths, PopdToARemovedDirectoryKeepsTheTopTheSystemsDirectory) {
     fs::create_directories(dir.file("gone"));
-    clear_stack();
+    test::clear_directory_stack();
     set_cwd((root + "/gone").c_str());
     directory_depth = 1;
     get_cwd();  // work/doc

@@ -59,8 +59,6 @@ class Process : public test::EditTest {
   protected:
     void SetUp() override {
         test::EditTest::SetUp();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         saved_shell = shell;
         std::strcpy(shell, "/bin/sh");
         std::strcpy(shell_flags, "-c");
@@ -82,8 +80,6 @@ class Process : public test::EditTest {
         while (pop_back_key() >= 0) {
         }
         test::EditTest::TearDown();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
 
     // Runs a command by name, as its key would: the prompts show its name.

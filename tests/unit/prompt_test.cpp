@@ -20,6 +20,7 @@
 #include "store/point.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 
 namespace wenx {
@@ -44,13 +45,10 @@ const CommandEntry switch_entry{{record_command, "probe-switch"}, probe_switch};
 const CommandEntry scan_entry{{record_command, "probe-scan"}, probe_scan_attributes};
 const CommandEntry clear_minibuf_entry{{record_command, "probe-clear"}, probe_kill_minibuf};
 
-class Prompt : public ::testing::Test {
+class Prompt : public test::SessionTest {
 protected:
     void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
+        SessionTest::SetUp();
         expand_environment_variables = 0;
         scan_attributes = scan_normal_attributes;
         inner_prompt_code = -1;
@@ -62,15 +60,9 @@ protected:
         asker = current_buffer;
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
-        init_file_depth = 0;
-        input_string = nullptr;
         expand_environment_variables = 0;
-        test::console().reset();
         install_default_bindings();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
+        SessionTest::TearDown();
     }
 
     // Everything a prompt must give back, checked after each way out.

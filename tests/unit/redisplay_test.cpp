@@ -80,12 +80,7 @@ TEST(DisplayWidth, FollowsInternalTabstop) {
 
 using test::make_buffer;
 using test::nth_line;
-
-std::vector<std::string> numbered(int n, const std::string& prefix = "line ") {
-    std::vector<std::string> lines;
-    for (int i = 0; i < n; ++i) lines.push_back(prefix + std::to_string(i));
-    return lines;
-}
+using test::numbered;
 
 // The scroll-region settings (ESC [ top ; bottom r) among the bytes.
 int count_region_settings(const std::string& text) {

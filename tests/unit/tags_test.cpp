@@ -37,13 +37,7 @@ class Tags : public test::SearchTest {
     void SetUp() override {
         SearchTest::SetUp();
         saved_cwd = fs::current_path();
-        fs::current_path(dir.path());
-        for (char*& entry : directory_stack) {
-            checked_free(entry);
-            entry = nullptr;
-        }
-        directory_depth = 0;
-        get_cwd();
+        test::enter_directory(dir.path());
         copy_string_n(tag_file, "tags", static_cast<int>(path_storage_size) - 1);
     }
     void TearDown() override {

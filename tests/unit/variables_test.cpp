@@ -20,6 +20,7 @@
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 #include "terminal/screen.h"
 
@@ -173,23 +174,8 @@ TEST(ParseNumber, Cases) {
     EXPECT_EQ(test::message_text(), "You must specify in base 8.");
 }
 
-class SetAndPrint : public ::testing::Test {
+class SetAndPrint : public test::SessionTest {
 protected:
-    void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
-    }
-    void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
-        init_file_depth = 0;
-        input_string = nullptr;
-        test::console().reset();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-    }
     // Runs set on the keys: "" when it ended normally, else "!" and the
     // complaint.
     static std::string run_set(const std::string& keys) {

@@ -17,6 +17,7 @@
 #include "store/point.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
+#include "support/session_fixture.h"
 #include "support/store_check.h"
 
 namespace wenx {
@@ -25,33 +26,17 @@ namespace {
 void probe_next_window() { cmd_next_window(); }
 const CommandEntry next_window_entry{{record_command, "probe-next-window"}, probe_next_window};
 
-class WindowCommands : public ::testing::Test {
+class WindowCommands : public test::SessionTest {
 protected:
     void SetUp() override {
-        test::start_editor();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-        prompt_active = 0;
+        SessionTest::SetUp();
         main = current_buffer;
         previous_buffer = nullptr;
     }
     void TearDown() override {
-        EXPECT_EQ(test::console().reads_without_keys(), 0);
         clear_arg();
-        test::console().reset();
         install_default_bindings();
-        test::reset_store();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
-    }
-    static std::vector<int> heights() {
-        std::vector<int> out;
-        Window* w = first_window;
-        do {
-            out.push_back(w->height);
-            w = w->next;
-        } while (w != first_window);
-        return out;
+        SessionTest::TearDown();
     }
     static int index_of(const Window* target) {
         int i = 0;
@@ -71,13 +56,13 @@ TEST_F(WindowCommands, SplitWithAnArgumentMakesThatManyWindows) {
     set_arg_value(3);
     EXPECT_EQ(run(cmd_split_current_window), 0);
     int h = window_rows / 3;
-    EXPECT_EQ(heights(), (std::vector<int>{window_rows - 2 * h, h, h}));
+    EXPECT_EQ(test::window_heights(), (std::vector<int>{window_rows - 2 * h, h, h}));
     EXPECT_EQ(index_of(current_window), 1);  // the new window directly below
     clear_arg();
     EXPECT_EQ(run(cmd_delete_other_windows), 0);
     set_arg_value(1);
     EXPECT_EQ(run(cmd_split_current_window), 0);  // like no argument
-    EXPECT_EQ(heights().size(), 2u);
+    EXPECT_EQ(test::window_heights().size(), 2u);
     EXPECT_STORE_SOUND();
 }
 
@@ -90,7 +75,7 @@ TEST_F(WindowCommands, OneWindowRefusals) {
     set_arg_value(window_rows);
     EXPECT_EQ(run(cmd_split_current_window), unwind_complaint);
     EXPECT_EQ(test::message_text(), "Resulting window would be too small.");
-    EXPECT_EQ(heights(), std::vector<int>{window_rows});
+    EXPECT_EQ(test::window_heights(), std::vector<int>{window_rows});
 }
 
 TEST_F(WindowCommands, MovingBetweenWindowsGoesRound) {
@@ -114,12 +99,12 @@ TEST_F(WindowCommands, NextWindowDuringAPromptOnlyRingsTheBell) {
 
 TEST_F(WindowCommands, GrowAndShrinkIgnoreTheSign) {
     cmd_split_current_window();
-    std::vector<int> start = heights();
+    std::vector<int> start = test::window_heights();
     set_arg_value(-2);
     EXPECT_EQ(run(cmd_grow_window), 0);  // the lower window gains from the first
-    EXPECT_EQ(heights(), (std::vector<int>{start[0] - 2, start[1] + 2}));
+    EXPECT_EQ(test::window_heights(), (std::vector<int>{start[0] - 2, start[1] + 2}));
     EXPECT_EQ(run(cmd_shrink_window), 0);
-    EXPECT_EQ(heights(), start);
+    EXPECT_EQ(test::window_heights(), start);
 }
 
 TEST_F(WindowCommands, DeleteCurrentWindowGivesItsRowsAndRemembersItsBuffer) {
@@ -127,7 +112,7 @@ TEST_F(WindowCommands, DeleteCurrentWindowGivesItsRowsAndRemembersItsBuffer) {
     Buffer* other = find_or_create_buffer(current_window, "other");
     switch_to_buffer(other);
     EXPECT_EQ(run(cmd_delete_current_window), 0);
-    EXPECT_EQ(heights(), std::vector<int>{window_rows});
+    EXPECT_EQ(test::window_heights(), std::vector<int>{window_rows});
     EXPECT_EQ(previous_buffer, other);
     EXPECT_EQ(current_buffer, main);
 }
@@ -140,7 +125,7 @@ TEST_F(WindowCommands, DeleteOtherWindowsFromTheMiddle) {
     Line* top = middle->top_line;
     EXPECT_EQ(run(cmd_delete_other_windows), 0);
     EXPECT_EQ(first_window, middle);
-    EXPECT_EQ(heights(), std::vector<int>{window_rows});
+    EXPECT_EQ(test::window_heights(), std::vector<int>{window_rows});
     EXPECT_EQ(middle->top_line, top);  // a one-line buffer: nothing above it
     EXPECT_STORE_SOUND();
 }
@@ -179,7 +164,7 @@ TEST_F(WindowCommands, NumberLinesAndVisibleSpacesToggle) {
 TEST_F(WindowCommands, WindowFindShowsTheResultBelow) {
     Line* top = current_window->top_line;
     EXPECT_EQ(run(cmd_window_find, "bnotes\r"), 0);
-    EXPECT_EQ(heights().size(), 2u);
+    EXPECT_EQ(test::window_heights().size(), 2u);
     EXPECT_EQ(first_window->buffer, main);
     EXPECT_EQ(first_window->top_line, top);
     EXPECT_EQ(current_window, first_window->next);
@@ -193,7 +178,7 @@ TEST_F(WindowCommands, WindowFindRefusals) {
     EXPECT_EQ(test::message_text(), "T: find-tag, F: find-file, B: select-buffer.");
     EXPECT_EQ(run(cmd_window_find, "b\x07"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "[Aborted]");
-    EXPECT_EQ(heights(), std::vector<int>{window_rows});
+    EXPECT_EQ(test::window_heights(), std::vector<int>{window_rows});
     EXPECT_EQ(current_buffer, main);
 }
 
@@ -211,7 +196,7 @@ TEST_F(WindowCommands, GotoWindowWithBuffer) {
     EXPECT_EQ(run(cmd_goto_window_with_buffer, "third\r"), 0);
     EXPECT_STREQ(current_buffer->name, "third");
     EXPECT_EQ(current_window->buffer, current_buffer);
-    EXPECT_EQ(heights().size(), 2u);
+    EXPECT_EQ(test::window_heights().size(), 2u);
     EXPECT_STORE_SOUND();
 }
 

@@ -16,32 +16,12 @@
 namespace wenx {
 namespace {
 
+using test::line_index;
 using test::make_buffer;
 using test::nth_line;
+using test::numbered;
 using test::unwind_code;
-
-std::vector<std::string> numbered(int n) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < n; ++i) lines.push_back("line " + std::to_string(i));
-    return lines;
-}
-
-std::vector<int> heights() {
-    std::vector<int> out;
-    const Window* w = first_window;
-    do {
-        out.push_back(w->height);
-        w = w->next;
-    } while (w != first_window);
-    return out;
-}
-
-int index_of(const Buffer* b, const Line* line) {
-    int i = 0;
-    for (const Line* l = b->first_line; l; l = l->next, ++i)
-        if (l == line) return i;
-    return -1;
-}
+using test::window_heights;
 
 class WindowRing : public ::testing::Test {
   protected:
@@ -95,7 +75,7 @@ TEST_F(WindowRing, SplitDividesTheRowsAndTheSplitWindowKeepsTheRemainder) {
         Window* top = one_window(make_buffer("a", numbered(50)), c.rows);
         Line* top_line = top->top_line;
         Window* below = split_window(top, c.n);
-        EXPECT_EQ(heights(), c.expected);
+        EXPECT_EQ(window_heights(), c.expected);
         EXPECT_EQ(below, top->next);
         EXPECT_EQ(top->top_line, top_line);
         EXPECT_EQ(below->buffer, top->buffer);
@@ -113,7 +93,7 @@ TEST_F(WindowRing, SplitThatWouldLeaveTooFewRowsChangesNothing) {
         Window* w = one_window(make_buffer("a", numbered(5)), c.rows);
         EXPECT_EQ(unwind_code([&] { split_window(w, c.n); }), 2);
         EXPECT_EQ(test::message_text(), "Resulting window would be too small.");
-        EXPECT_EQ(heights(), std::vector<int>{c.rows});
+        EXPECT_EQ(window_heights(), std::vector<int>{c.rows});
     }
 }
 
@@ -125,7 +105,7 @@ TEST_F(WindowRing, NewWindowHasPointOnItsMiddleRow) {
     // The split window's point is the buffer's own, not an older copy.
     EXPECT_EQ(below->point_line, nth_line(b, 50));
     EXPECT_EQ(below->point_char, 3);
-    EXPECT_EQ(index_of(b, below->top_line), 50 - (12 - 1) / 2);
+    EXPECT_EQ(line_index(b, below->top_line), 50 - (12 - 1) / 2);
     EXPECT_EQ(window_row_of_line(below, nth_line(b, 50)) - window_top_row(below), 5);
 }
 
@@ -139,7 +119,7 @@ TEST_F(WindowRing, DeletingTheTopWindowKeepsTheTextBelowOnItsRows) {
     ASSERT_EQ(row, 12);
     delete_window(top);
     EXPECT_EQ(first_window, below);
-    EXPECT_EQ(heights(), std::vector<int>{24});
+    EXPECT_EQ(window_heights(), std::vector<int>{24});
     EXPECT_EQ(window_row_of_line(below, shown), row);
     EXPECT_EQ(current_window, below);
     EXPECT_STORE_SOUND();
@@ -153,7 +133,7 @@ TEST_F(WindowRing, DeletingAnotherWindowGivesItsRowsToTheWindowAbove) {
     set_current_window(middle);
     Line* kept = top->top_line;
     delete_window(middle);
-    EXPECT_EQ(heights(), (std::vector<int>{16, 8}));
+    EXPECT_EQ(window_heights(), (std::vector<int>{16, 8}));
     EXPECT_EQ(top->top_line, kept);
     EXPECT_EQ(current_window, top);
     EXPECT_EQ(top->next, bottom);
@@ -167,7 +147,7 @@ TEST_F(WindowRing, TheOnlyWindowCannotBeDeletedOrResized) {
     EXPECT_EQ(test::message_text(), "You only have one window!");
     EXPECT_EQ(unwind_code([&] { resize_window(w, 2); }), 2);
     EXPECT_EQ(test::message_text(), "You only have one window!");
-    EXPECT_EQ(heights(), std::vector<int>{23});
+    EXPECT_EQ(window_heights(), std::vector<int>{23});
 }
 
 TEST_F(WindowRing, ResizingMovesRowsBetweenNeighboursRoundTheRing) {
@@ -191,7 +171,7 @@ TEST_F(WindowRing, ResizingMovesRowsBetweenNeighboursRoundTheRing) {
         Window* w = top;
         for (int i = 0; i < c.which; ++i) w = w->next;
         resize_window(w, c.n);
-        EXPECT_EQ(heights(), c.expected);
+        EXPECT_EQ(window_heights(), c.expected);
     }
 }
 
@@ -202,7 +182,7 @@ TEST_F(WindowRing, ResizingBelowTwoRowsChangesNothing) {
     EXPECT_EQ(test::message_text(), "Resulting window would be too small.");
     // Growing takes the rows from the window below, which must keep two.
     EXPECT_EQ(unwind_code([&] { resize_window(top, 7); }), 2);
-    EXPECT_EQ(heights(), (std::vector<int>{8, 8, 8}));
+    EXPECT_EQ(window_heights(), (std::vector<int>{8, 8, 8}));
 }
 
 TEST_F(WindowRing, SelectionReturnsToEachWindowsSavedPoint) {
@@ -295,7 +275,7 @@ TEST_F(WindowRing, RepositioningFollowsScrollStep) {
         scroll_step = c.step;
         w->point_line = nth_line(b, c.point);
         reposition_window(w);
-        EXPECT_EQ(index_of(b, w->top_line), c.expected_top);
+        EXPECT_EQ(line_index(b, w->top_line), c.expected_top);
     }
 }
 
@@ -324,11 +304,11 @@ TEST_F(WindowRing, RepositioningRecentresAWindowShowingNothingOfItsBuffer) {
     w->top_line = nth_line(b, 10);
     w->point_line = nth_line(a, 40);
     reposition_window(w);
-    EXPECT_EQ(index_of(a, w->top_line), 35);
+    EXPECT_EQ(line_index(a, w->top_line), 35);
     w->top_line = nullptr;
     w->point_line = nth_line(a, 80);
     reposition_window(w);
-    EXPECT_EQ(index_of(a, w->top_line), 75);
+    EXPECT_EQ(line_index(a, w->top_line), 75);
 }
 
 TEST_F(WindowRing, RecentringNearTheStartStopsAtTheFirstLine) {
@@ -387,7 +367,7 @@ TEST_F(WindowRing, PopToAnUnshownBufferWithOneWindowSplitsTheScreen) {
     switch_to_buffer(a);
     Window* top = one_window(a, 24);
     pop_to_buffer("other", 0, buffer_file);
-    EXPECT_EQ(heights(), (std::vector<int>{12, 12}));
+    EXPECT_EQ(window_heights(), (std::vector<int>{12, 12}));
     EXPECT_EQ(top->buffer, a);
     EXPECT_EQ(current_window, top->next);
     EXPECT_EQ(current_window->buffer, other);

@@ -1,9 +1,13 @@
 // The whole editor on the scripted console.
 #include "support/editor_session.h"
 
+#include <filesystem>
+
 #include "command/command_loop.h"
+#include "command/command_name.h"
 #include "command/command_table.h"
 #include "command/executor.h"
+#include "command/init_file.h"
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
 #include "command/prompt.h"
@@ -11,9 +15,12 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
+#include "files/paths.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/errors.h"
 #include "store/point.h"
+#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "terminal/screen.h"
@@ -22,6 +29,17 @@
 #endif
 
 namespace wenx::test {
+
+namespace {
+
+void probe_message() {
+    messages_seen.push_back(message_buffer);
+}
+
+}  // namespace
+
+std::vector<std::string> messages_seen;
+const CommandEntry message_probe{{record_command, "probe-message"}, probe_message};
 
 void start_editor() {
     reset_store();
@@ -47,6 +65,7 @@ void start_editor() {
     message_buffer[0] = '\0';
     message_dirty = message_sticky = bell_pending = 0;
     prompt_column = 0;
+    prompt_active = 0;
     meta_key = 0;
     redisplay();
     console().take_output();
@@ -64,6 +83,29 @@ std::string current_buffer_text() {
     std::string text;
     for (const std::string& line : buffer_texts(current_buffer)) text += line + "\n";
     return text;
+}
+
+void clear_directory_stack() {
+    for (char*& entry : directory_stack) {
+        checked_free(entry);
+        entry = nullptr;
+    }
+    directory_depth = 0;
+}
+
+void enter_directory(const std::string& path) {
+    std::filesystem::current_path(path);
+    clear_directory_stack();
+    get_cwd();
+}
+
+int run_init_line(const std::string& line) {
+    std::string text = line + "\n";
+    SaveRestore<int> depth(init_file_depth, init_file_depth + 1);
+    input_string = text.c_str();
+    int code = unwind_code([] { cmd_execute_named_command(); });
+    input_string = nullptr;
+    return code;
 }
 
 }  // namespace wenx::test

@@ -6,6 +6,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace wenx {
+struct CommandEntry;
+}  // namespace wenx
 
 namespace wenx::test {
 
@@ -18,5 +23,18 @@ void run_editor(const std::string& keys);
 
 // The texts of the current buffer's lines.
 std::string current_buffer_text();
+
+// Empties the directory stack.
+void clear_directory_stack();
+// Changes the system's directory and records it as the stack's only entry.
+void enter_directory(const std::string& path);
+
+// Runs one line as an init file runs it; the unwind code (0 when none).
+int run_init_line(const std::string& line);
+
+// A command that records the message line's text each time it runs, for a
+// key bound to it to show what the commands before it left there.
+extern std::vector<std::string> messages_seen;
+extern const CommandEntry message_probe;
 
 }  // namespace wenx::test

@@ -25,16 +25,12 @@ class SearchTest : public EditTest {
   protected:
     void SetUp() override {
         EditTest::SetUp();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
         reset_search_state();
     }
     void TearDown() override {
         EXPECT_EQ(console().reads_without_keys(), 0) << "a key was read that was never typed";
         reset_search_state();
         EditTest::TearDown();
-        minibuf_buffer = nullptr;
-        minibuf_history_line = nullptr;
     }
     static void reset_search_state() {
         last_search_string[0] = '\0';

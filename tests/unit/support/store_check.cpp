@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "command/numeric_arg.h"
+#include "command/prompt.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
@@ -104,6 +105,8 @@ void reset_store() {
     free_error_list();
     error_buffer = nullptr;
     free_all_buffers();
+    minibuf_buffer = nullptr;
+    minibuf_history_line = nullptr;
     line_buffer_changed = 0;
     line_buffer[0] = '\0';
     tmp_file_faults = {};
@@ -279,6 +282,19 @@ Line* nth_line(const Buffer* b, int n) {
     return l;
 }
 
+int line_index(const Buffer* b, const Line* line) {
+    int i = 0;
+    for (const Line* l = b->first_line; l; l = l->next, ++i)
+        if (l == line) return i;
+    return -1;
+}
+
+std::vector<std::string> numbered(int n, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) lines.push_back(prefix + std::to_string(i));
+    return lines;
+}
+
 std::string stored_text(unsigned address) {
     char text[512];
     get_line(address, text);
@@ -314,6 +330,17 @@ std::vector<Buffer*> window_buffers() {
     const Window* w = first_window;
     do {
         out.push_back(w->buffer);
+        w = w->next;
+    } while (w != first_window);
+    return out;
+}
+
+std::vector<int> window_heights() {
+    std::vector<int> out;
+    if (!first_window) return out;
+    const Window* w = first_window;
+    do {
+        out.push_back(w->height);
         w = w->next;
     } while (w != first_window);
     return out;

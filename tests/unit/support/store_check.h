@@ -16,10 +16,11 @@ struct Window;
 
 namespace wenx::test {
 
-// Frees every window, buffer, mark and error entry, gives the wholly free line
-// chunks back, sets the block cache up afresh (no file) and clears the
-// working line.  Records held elsewhere (detached lists of other modules)
-// are counted then and expected to stay held.
+// Frees every window, buffer, mark and error entry (and forgets the prompts'
+// buffer and history line with them), gives the wholly free line chunks back,
+// sets the block cache up afresh (no file) and clears the working line.
+// Records held elsewhere (detached lists of other modules) are counted then
+// and expected to stay held.
 void reset_store();
 
 struct StoreCheck {
@@ -38,6 +39,10 @@ Buffer* make_buffer(const char* name, const std::vector<std::string>& lines);
 std::vector<std::string> buffer_texts(const Buffer* buffer);
 // The n-th line of a buffer, from 0.
 Line* nth_line(const Buffer* buffer, int n);
+// The number of a line in a buffer, from 0; -1 when it is not one of its lines.
+int line_index(const Buffer* buffer, const Line* line);
+// The texts prefix + "0" .. prefix + "n-1".
+std::vector<std::string> numbered(int n, const std::string& prefix = "line ");
 // The stored text at an address, read through the cache.
 std::string stored_text(unsigned address);
 
@@ -46,6 +51,8 @@ std::string stored_text(unsigned address);
 Window* make_windows(const std::vector<Buffer*>& shown);
 int window_count();
 std::vector<Buffer*> window_buffers();
+// The windows' heights, from the first window round the ring.
+std::vector<int> window_heights();
 
 // The message line's text, and the code of an unwind the call raises (0 when
 // it returns).

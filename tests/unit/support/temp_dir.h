@@ -1,4 +1,5 @@
-// A temporary directory for one test, removed with everything in it.
+// A temporary directory for one test, removed with everything in it; and the
+// working directory put back however a test ends.
 #pragma once
 
 #include <cstdlib>
@@ -37,6 +38,23 @@ public:
 
 private:
     std::string path_;
+};
+
+// Puts the working directory of its construction back when it goes.  Declared
+// after the TempDir a test changes into, it goes first, so that the process
+// never stays in a removed directory.
+class KeepWorkingDirectory {
+public:
+    KeepWorkingDirectory() : saved_(std::filesystem::current_path()) {}
+    ~KeepWorkingDirectory() {
+        std::error_code ec;
+        std::filesystem::current_path(saved_, ec);
+    }
+    KeepWorkingDirectory(const KeepWorkingDirectory&) = delete;
+    KeepWorkingDirectory& operator=(const KeepWorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path saved_;
 };
 
 }  // namespace wenx::test
