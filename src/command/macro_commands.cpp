@@ -76,35 +76,49 @@ void cmd_execute_macro() {
     if (Macro* m = choose_macro(": %f ")) run_macro(m);
 }
 
+namespace {
+
+// Stores copies of name and keys as the macro `existing` or, when it is null,
+// as a new record, and adds it to the list.  A reused record keeps its key
+// bindings, which then run the new body; with to_end it is first taken off
+// the list, so that it goes to the end.  Everything that can fail is done
+// before a record changes.
+void store_macro(Macro* existing, const char* name, const unsigned char* keys, int length,
+                 int flags, bool to_end) {
+    char* name_copy = copy_string(name);
+    unsigned char* body = nullptr;
+    Macro* m = existing;
+    try {
+        body = copy_body(keys, length);
+        if (!m) m = new (checked_alloc(sizeof(Macro))) Macro;
+    } catch (...) {
+        checked_free(name_copy);
+        checked_free(body);
+        throw;
+    }
+    if (existing) {
+        if (to_end) take_macro_off_list(existing);
+        checked_free(const_cast<char*>(existing->name));
+        checked_free(existing->body);
+    }
+    m->name = name_copy;
+    m->length = length;
+    m->size = length;
+    m->body = body;
+    m->flags = flags;
+    add_macro(m);
+}
+
+}  // namespace
+
 void cmd_name_kbd_macro() {
     if (kbd_macro.length <= 0) complain("[No keyboard macro to name!]");
     if (in_macro() || defining_macro) complain("[Can't name while defining/executing]");
     const char* answer = ask(nullptr, ": %f ");
     Macro* existing = find_macro(answer);
     if (existing == &kbd_macro) complain("[Can't name it that!]");
-    // Everything that can fail is done before a record changes.
-    char* name = copy_string(answer);
-    unsigned char* body = nullptr;
-    Macro* m = existing;
-    try {
-        body = copy_body(kbd_macro.body, kbd_macro.length);
-        if (!m) m = new (checked_alloc(sizeof(Macro))) Macro;
-    } catch (...) {
-        checked_free(name);
-        checked_free(body);
-        throw;
-    }
-    if (existing) {
-        // The record stays, and with it its place and its key bindings.
-        checked_free(const_cast<char*>(existing->name));
-        checked_free(existing->body);
-    }
-    m->name = name;
-    m->length = kbd_macro.length;
-    m->size = kbd_macro.length;
-    m->body = body;
-    m->flags = macro_unsaved;
-    add_macro(m);
+    // A record reused keeps its place too.
+    store_macro(existing, answer, kbd_macro.body, kbd_macro.length, macro_unsaved, false);
 }
 
 void cmd_delete_macro() {
@@ -142,31 +156,7 @@ void cmd_define_macro() {
     if (std::strcmp(name, kbd_macro.name) == 0) complain("[Can't name it that!]");
     unsigned char keys[macro_body_limit];
     int length = parse_macro_body(define_macro_body_text(name), keys);
-    Macro* existing = find_macro(name);
-    char* name_copy = copy_string(name);
-    unsigned char* body = nullptr;
-    Macro* m = existing;
-    try {
-        body = copy_body(keys, length);
-        if (!m) m = new (checked_alloc(sizeof(Macro))) Macro;
-    } catch (...) {
-        checked_free(name_copy);
-        checked_free(body);
-        throw;
-    }
-    if (existing) {
-        // Reused, so the keys bound to it run the new body; it goes to the
-        // end of the list.
-        take_macro_off_list(existing);
-        checked_free(const_cast<char*>(existing->name));
-        checked_free(existing->body);
-    }
-    m->name = name_copy;
-    m->length = length;
-    m->size = length;
-    m->body = body;
-    m->flags = init_file_depth ? 0 : macro_unsaved;
-    add_macro(m);
+    store_macro(find_macro(name), name, keys, length, init_file_depth ? 0 : macro_unsaved, true);
 }
 
 void cmd_write_macros_to_file() {
