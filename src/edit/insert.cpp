@@ -42,12 +42,6 @@ namespace {
 // Lines of more characters than this get no more from insertion with wrap.
 constexpr int wrap_length = 510;
 
-// The display column of the point line's first character that is neither a
-// blank nor a TAB.
-int indentation_column() {
-    return display_width(line_buffer, first_non_blank_index(line_buffer));
-}
-
 }  // namespace
 
 int next_tab_stop(int column) { return column + tab_width(column); }
@@ -195,7 +189,7 @@ void cmd_self_insert() {
         }
     }
     if ((b->minor_modes & minor_auto_fill) && point_column() >= right_margin) {
-        int indent = b->minor_modes & minor_auto_indent ? indentation_column() : left_margin;
+        int indent = b->minor_modes & minor_auto_indent ? indentation_column(line_buffer) : left_margin;
         fill_text(b->line, 0, b->line, static_cast<int>(std::strlen(line_buffer)), 1, indent);
     }
 }
@@ -287,7 +281,7 @@ void cmd_paren_flash() {
 
 void newline_with_indent(int indent) {
     Buffer* b = current_buffer;
-    int column = indentation_column();
+    int column = indentation_column(line_buffer);
     maybe_expand_abbrev();
     bool lisp = b->major_mode == mode_lisp;
     if (lisp || indent || is_blank_text(line_buffer)) cmd_delete_white_space();

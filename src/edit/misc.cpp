@@ -47,6 +47,8 @@ int first_non_blank_index(const char* text) {
     return i;
 }
 
+int indentation_column(const char* text) { return display_width(text, first_non_blank_index(text)); }
+
 void cmd_first_non_blank() {
     current_buffer->char_index = first_non_blank_index(line_buffer);
 }

@@ -99,7 +99,7 @@ int line_indent_kind(const Line* line) {
         if (!line->next) return kind_formatter;
         return begins_with_backslash(line->next) ? kind_formatter : 0;
     }
-    return display_width(text, first_non_blank_index(text));
+    return indentation_column(text);
 }
 
 int is_paragraph_separator(const Line* line) {
