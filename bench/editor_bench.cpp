@@ -338,8 +338,8 @@ int wall_minute() {
     return tm.tm_hour * 60 + tm.tm_min;
 }
 
-bool not_built(const Session& s) {
-    return s.screen().contains("is not built yet]");
+bool not_built(const Screen& screen) {
+    return screen.contains("is not built yet]");
 }
 
 class Run {
@@ -393,7 +393,7 @@ class Run {
                 "the expected screen",
                 [&](const Screen& screen) {
                     why = check_screen(screen, rows_, lines, p);
-                    return why.empty() || (ed_.wenx && screen.contains("is not built yet]"));
+                    return why.empty() || (ed_.wenx && not_built(screen));
                 },
                 c_.timeout);
         }
@@ -465,7 +465,7 @@ class Run {
                         r.why = q.message();
                         return;
                     }
-                    if (ed_.wenx && not_built(s)) {
+                    if (ed_.wenx && not_built(s.screen())) {
                         r.kind = Result::Kind::na;
                         std::string row = s.row(shown_.rows - 1);
                         r.why = row.substr(row.find('['));

@@ -129,12 +129,7 @@ struct Attempt {
 // The full search for the string from the point.
 Attempt full_search(int direction) {
     Attempt a;
-    Position* p;
-    {
-        search_interactive = 1;
-        ScopeExit cleared([] { search_interactive = 0; });
-        p = search(isearch_string, direction, 0);
-    }
+    Position* p = interactive_search(isearch_string, direction, 0);
     if (!p) {
         request_bell();
         return a;

@@ -48,7 +48,6 @@ long long attempt_steps = 0;
 int steps_to_check = check_interval;
 const unsigned char* code_base = nullptr;
 const unsigned char* const* attempt_alternatives = nullptr;
-const unsigned char* attempt_code = nullptr;  // match_here's single code
 bool analysed = false;
 bool budget_applies = false;
 bool backref_message_shown = false;
@@ -80,8 +79,7 @@ inline unsigned char at(int i) {
     return static_cast<unsigned char>(match_line_start[i]);
 }
 
-void begin_attempt(const unsigned char* base, const unsigned char* const* alternatives,
-                   const unsigned char* single) {
+void begin_attempt(const unsigned char* base, const unsigned char* const* alternatives) {
     if (++memo_stamp == 0) {
         std::memset(memo, 0, sizeof memo);
         memo_stamp = 1;
@@ -89,7 +87,6 @@ void begin_attempt(const unsigned char* base, const unsigned char* const* altern
     attempt_steps = 0;
     code_base = base;
     attempt_alternatives = alternatives;
-    attempt_code = single;
     analysed = false;
     budget_applies = false;
     backref_message_shown = false;
@@ -230,12 +227,8 @@ void analyse_code() {
     std::memset(memo_allowed, 0, sizeof memo_allowed);
     bool ok = true;
     bool backref = false;
-    if (attempt_code) {
-        backref = analyse_sequence(attempt_code, ok);
-    } else {
-        for (const unsigned char* const* alt = attempt_alternatives; *alt && ok; ++alt)
-            if (analyse_sequence(*alt, ok)) backref = true;
-    }
+    for (const unsigned char* const* alt = attempt_alternatives; *alt && ok; ++alt)
+        if (analyse_sequence(*alt, ok)) backref = true;
     if (!ok) std::memset(memo_allowed, 0, sizeof memo_allowed);
     if (backref || !ok) budget_applies = true;
 }
@@ -485,12 +478,6 @@ int backref_matches(int n, int index) {
     return 1;
 }
 
-int match_here(int index, const unsigned char* code) {
-    begin_attempt(code, nullptr, code);
-    keyboard_checks = false;
-    return match_code(index, code);
-}
-
 int match_in_line(Line* line, int index, const unsigned char* code,
                   const unsigned char* const* alternatives, int stored) {
     clear_groups();
@@ -506,7 +493,7 @@ int match_in_line(Line* line, int index, const unsigned char* code,
     if (!alternatives[0]) return 0;
     int length = static_cast<int>(std::strlen(match_line_start));
     if (index < 0 || index > length) index = length;
-    begin_attempt(code ? code : alternatives[0], alternatives, nullptr);
+    begin_attempt(code ? code : alternatives[0], alternatives);
     keyboard_checks = true;
     step();
 
@@ -547,7 +534,7 @@ int match_at(const char* text, int index, const unsigned char* const* alternativ
     int length = static_cast<int>(std::strlen(text));
     if (index < 0) index = 0;
     if (index > length) index = length;
-    begin_attempt(alternatives[0], alternatives, nullptr);
+    begin_attempt(alternatives[0], alternatives);
     keyboard_checks = false;
     for (const unsigned char* const* alt = alternatives; *alt; ++alt) {
         if (match_code(index, *alt)) {

@@ -62,9 +62,6 @@ int class_test(const unsigned char* bitmap, int c, int want);
 // 1 when the text at index begins with group n's text (an empty group
 // matches at once), compared exactly, never folded.  The group must be set.
 int backref_matches(int n, int index);
-// Runs code anchored at match_line_start[index] as a fresh attempt (groups
-// are not cleared): 1 when it reaches its END, with match_end_index set.
-int match_here(int index, const unsigned char* code);
 // Tries every position of the line from index (-1, or an index beyond the
 // text, means its end) in search_direction; at each position the
 // alternatives in table order, the first that matches winning.  stored 1

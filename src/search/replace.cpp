@@ -32,13 +32,6 @@ constexpr const char* replace_prompt = "Replace (Type '?' for help)? ";
 constexpr const char* replace_help =
     "Space or Y, Period, Rubout or N, C-R or R, C-W, C-U or U, P or !, Return.";
 
-// Copies an answer into one of the 128-byte texts, refusing what does not fit.
-void keep_answer(char* out, int size, const char* answer, const char* refusal) {
-    if (!answer) answer = "";
-    if (std::strlen(answer) >= static_cast<std::size_t>(size)) complain("%s", refusal);
-    copy_string_n(out, answer, size - 1);
-}
-
 // substitute into the working line.  Its "[line too long]" is an error, whose
 // reload of the point line would throw away the replacements made on the line
 // so far and any edit of a recursive edit; the line has not been touched when

@@ -6,6 +6,7 @@
 #include "search/replace.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/errors.h"
 #include "store/util.h"
 
 namespace wenx {
@@ -70,6 +71,18 @@ bool search_lines(Line*& line, int index, const unsigned char* code,
         if (next == start_line) return false;
         line = next;
     }
+}
+
+Position* interactive_search(const char* pattern, int dir, int regexp) {
+    search_interactive = 1;
+    ScopeExit cleared([] { search_interactive = 0; });
+    return search(pattern, dir, regexp);
+}
+
+void keep_answer(char* out, int size, const char* answer, const char* refusal) {
+    if (!answer) answer = "";
+    if (std::strlen(answer) >= static_cast<std::size_t>(size)) complain("%s", refusal);
+    copy_string_n(out, answer, size - 1);
 }
 
 Position* search_from_point(int dir, const unsigned char* code,

@@ -34,6 +34,12 @@ extern Position found_position;
 // syntax, 0 plain) and searches from the point; null when nothing is found.
 // In an empty buffer it returns null without compiling.
 Position* search(const char* pattern, int dir, int regexp);
+// search with search_interactive set while it runs: the search of a command
+// the user typed, which may wrap.
+Position* interactive_search(const char* pattern, int dir, int regexp);
+// Copies an answer into one of the 128-byte texts (size its room), refusing
+// what does not fit with the refusal as a complaint.
+void keep_answer(char* out, int size, const char* answer, const char* refusal);
 // The next match in the current buffer from (line, index) in
 // search_direction, a line at a time (backward from one character before
 // index), with the code or, when it is null, the alternatives; with may_wrap

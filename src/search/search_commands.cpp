@@ -14,19 +14,12 @@ namespace wenx {
 
 void search_command(int dir, int regexp, int remember) {
     const char* answer = ask(last_search_string, ": %f ");
-    if (std::strlen(answer) >= static_cast<std::size_t>(last_search_string_size))
-        complain("Search string too long/complex.");
     // The answer lives in the prompt's storage only until the next question.
     char pattern[last_search_string_size];
-    copy_string_n(pattern, answer, last_search_string_size - 1);
+    keep_answer(pattern, last_search_string_size, answer, "Search string too long/complex.");
     if (remember) remember_search(pattern);
 
-    Position* found;
-    {
-        search_interactive = 1;
-        ScopeExit cleared([] { search_interactive = 0; });
-        found = search(pattern, dir, regexp);
-    }
+    Position* found = interactive_search(pattern, dir, regexp);
     if (!found) {
         if (wrap_search) complain("No \"%s\" in buffer.", pattern);
         complain("No \"%s\" found to %s.", pattern, dir < 0 ? "top" : "bottom");

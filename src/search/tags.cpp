@@ -73,23 +73,6 @@ TagLine read_tag_line(Stream* stream, char* out) {
     return TagLine::whole;
 }
 
-int common_prefix(const char* a, const char* b) {
-    int p = 0;
-    while (a[p] && a[p] == b[p]) ++p;
-    return p;
-}
-
-// The first n characters of line against the tag, as unsigned bytes; a line
-// that ends first compares lower.
-int compare_tag(const char* line, const char* tag, int n) {
-    for (int i = 0; i < n; ++i) {
-        int a = static_cast<unsigned char>(line[i]);
-        int b = static_cast<unsigned char>(tag[i]);
-        if (a != b) return a - b;
-    }
-    return 0;
-}
-
 // Splits a candidate line into the pattern and the file name.
 void take_candidate(const char* line_pattern, const char* line, char* pattern_out, char* file_out) {
     if (!looking_at(line_pattern, line, 0)) complain("I thought I saw it!");
@@ -153,7 +136,7 @@ int lookup_tag(char* pattern_out, char* file_out, const char* tag, const char* t
                 high = middle;
                 continue;
             }
-            int p = common_prefix(line, tag);
+            int p = common_prefix_length(line, tag);
             if (p == n && (line[p] == ' ' || line[p] == '\t')) {
                 take_candidate(line_pattern, line, pattern_out, file_out);
                 return 1;
@@ -176,7 +159,8 @@ int lookup_tag(char* pattern_out, char* file_out, const char* tag, const char* t
         TagLine read = read_tag_line(stream, line);
         if (read == TagLine::end || read == TagLine::too_long) break;
         if (static_cast<unsigned char>(line[0]) > static_cast<unsigned char>(tag[0])) break;
-        int order = compare_tag(line, tag, n);
+        // As unsigned bytes; a line that ends first compares lower.
+        int order = std::strncmp(line, tag, static_cast<std::size_t>(n));
         if (order > 0) break;
         if (order == 0) {
             take_candidate(line_pattern, line, pattern_out, file_out);
