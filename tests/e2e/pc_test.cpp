@@ -146,8 +146,12 @@ TEST_F(Pc, TextAndModeLineHaveThePcColours) {
     ASSERT_TRUE(s.wait_until("yellow", [](const Screen& sc) { return sc.cell(0, 0).fg == Colour::palette(11); }));
     EXPECT_EQ(s.cell(0, 0).bg, Colour::palette(4));
     EXPECT_EQ(s.cell(0, 0).text, "h");
-    EXPECT_EQ(s.cell(mode_line_row, 5).fg, Colour::palette(4));
-    EXPECT_EQ(s.cell(mode_line_row, 5).bg, Colour::palette(11));
+    // The rows below may still be on their way: the display is drawn
+    // whenever the editor looks for a key, also in mid-redisplay.
+    EXPECT_TRUE(s.wait_until("the mode line in yellow on blue, reversed", [](const Screen& sc) {
+        return sc.cell(mode_line_row, 5).fg == Colour::palette(4) &&
+               sc.cell(mode_line_row, 5).bg == Colour::palette(11);
+    }));
     // The mode line's own colour: white on red.
     s.keys("M-x set SPC mode-line-color RET 79 RET");
     ASSERT_TRUE(s.wait_until("white on red", [](const Screen& sc) {
