@@ -92,9 +92,7 @@ void cmd_parse_errors() {
     free_error_list();
     go_to_buffer_start();
     error_buffer = current_buffer;
-    static unsigned char code[pattern_code_size];
-    static const unsigned char* alternatives[alternatives_table_size];
-    compile_pattern(error_format_string, 1, code, alternatives);
+    const OwnPattern pattern(error_format_string);
 
     ErrorEntry* prev = nullptr;
     int prev_number = -1;
@@ -104,7 +102,7 @@ void cmd_parse_errors() {
     for (;;) {
         Position start;
         get_point_pos(&start);
-        Position* found = search_from_point(1, code, alternatives);
+        Position* found = search_from_point(1, pattern.code, pattern.alternatives);
         if (!found) break;
         Position at = *found;
         set_point(at.line, at.char_index);
