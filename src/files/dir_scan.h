@@ -18,9 +18,10 @@ using ScanCompare = int (*)(const char* const* a, const char* const* b);
 
 // Lists the directory's names, in lower case, into an allocated null-ended
 // array of allocated names stored in *list, and returns their number; -1 when
-// the directory cannot be searched or nothing in it matches (nothing is
-// allocated then).  A null filter keeps every name, a null compare leaves the
-// system's order.  Memory refused is the complaint
+// the directory cannot be searched or holds no entry at all (nothing is
+// allocated then).  When the filter keeps no name the count is 0 and the
+// list holds only its null end.  A null filter keeps every name, a null
+// compare leaves the system's order.  Memory refused is the complaint
 // "[Malloc failed: cannot scandir]", with nothing handed to the caller.
 int scan_directory(const char* directory, char*** list, ScanFilter filter, ScanCompare compare);
 // Frees the count names and the array; *list becomes null.
