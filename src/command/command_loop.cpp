@@ -19,6 +19,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
@@ -124,13 +125,22 @@ void command_loop(int nested) {
     }
 }
 
-void recursive_edit_forget_buffer(const Buffer* buffer) {
+namespace {
+
+// A level entered in a buffer that is killed forgets its mark there (freed
+// with the buffer) and will recreate the buffer empty under its old name.  Its
+// mark follows deletions as every mark does.
+void levels_lose_buffer(Buffer* buffer) {
     for (RecursiveEditLevel* level : recursive_edit_levels)
         if (level->buffer == buffer) {
             level->buffer = nullptr;
             level->mark = nullptr;
         }
 }
+
+LineHolder recursive_edit_holder(nullptr, levels_lose_buffer);
+
+}  // namespace
 
 void cmd_recursive_edit() {
     RecursiveEditLevel level{};

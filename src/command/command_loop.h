@@ -31,9 +31,4 @@ void command_loop(int nested);
 // working line is kept.
 void reload_point_line();
 
-// A buffer is about to be killed: recursive-edit levels that entered in it
-// forget their marks in it (freed with the buffer) and will recreate it empty
-// under its old name.
-void recursive_edit_forget_buffer(const Buffer* buffer);
-
 }  // namespace wenx

@@ -24,6 +24,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
@@ -57,9 +58,6 @@ bool on_buffer_list(const Buffer* buffer) {
     return false;
 }
 
-bool is_minibuf_line(const Line* line) {
-    return line && minibuf_buffer && line_in_list(minibuf_buffer->first_line, line);
-}
 
 // The working line's text is the answer from now on: it is stored into the
 // first line when point leaves it, and the first line is redrawn.
@@ -73,10 +71,6 @@ void answer_changed() {
 void walk_history(int key) {
     if (!minibuf_history_line) return;
     Buffer* mb = current_buffer;
-    if (!line_in_list(mb->first_line, minibuf_history_line)) {
-        minibuf_history_line = nullptr;
-        return;
-    }
     int n = arg_value();
     if (key == key_previous_history) n = -n;
     Line* line = next_line(minibuf_history_line, n);
@@ -182,13 +176,25 @@ Buffer* get_minibuf_buffer() {
     return b;
 }
 
-void prompt_forget_buffer(const Buffer* buffer) {
+namespace {
+
+// The history line is a line of *minibuf* for as long as it is set: it lets go
+// when its line leaves or *minibuf* is killed.
+void prompt_loses_lines(Buffer*, Position) {
+    if (line_is_leaving(minibuf_history_line)) minibuf_history_line = nullptr;
+}
+
+void prompt_loses_buffer(Buffer* buffer) {
     if (buffer == minibuf_buffer) {
         minibuf_buffer = nullptr;
         minibuf_history_line = nullptr;
     }
     if (buffer == asking_buffer) asking_buffer = nullptr;
 }
+
+LineHolder prompt_holder(prompt_loses_lines, prompt_loses_buffer);
+
+}  // namespace
 
 void add_minibuf_history(const char* text, int mark_as_start) {
     Buffer* remembered = current_buffer;
@@ -275,7 +281,7 @@ const char* read_prompt_line(const char* terminators, PromptCallback callback,
         try {
             Buffer* mb = get_minibuf_buffer();
             switch_to_buffer(mb);
-            if (!is_minibuf_line(minibuf_history_line)) minibuf_history_line = mb->line;
+            if (!minibuf_history_line) minibuf_history_line = mb->line;
             go_to_buffer_start();
             line_buffer[0] = '\0';
             mb->char_index = 0;

@@ -48,8 +48,6 @@ Buffer* get_minibuf_buffer();
 // Adds a text to the prompt history; with mark_as_start it becomes the
 // history line the next walk starts from.
 void add_minibuf_history(const char* text, int mark_as_start);
-// kill_buffer tells the prompts that a buffer goes.
-void prompt_forget_buffer(const Buffer* buffer);
 // Expands the $NAME references of the environment in the current buffer's
 // working line; undefined names stay as they are.
 void expand_env_vars();

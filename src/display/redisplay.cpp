@@ -18,6 +18,7 @@
 #include "edit/char_class.h"
 #include "store/buffer.h"
 #include "store/build.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "store/stream.h"
 #include "terminal/screen.h"
@@ -113,6 +114,18 @@ int locate_point(Window* window, int first_row, int last_row) {
         }
     }
 }
+
+// The screen descriptions keep the line each row was built from.  A row's line
+// that leaves is forgotten: every redisplay builds the desired rows afresh
+// before it reads them, and what the terminal shows is known by the rows'
+// identities, which stay, so the next redisplay sends the same bytes.
+LineHolder screen_rows_holder([] {
+    if (!desired_screen || !physical_screen) return;
+    for (int row = 0; row < terminal_lines; ++row) {
+        if (line_is_leaving(desired_screen[row].line)) desired_screen[row].line = nullptr;
+        if (line_is_leaving(physical_screen[row].line)) physical_screen[row].line = nullptr;
+    }
+});
 
 bool rows_equal(int row) {
     return physical_screen[row].identity == desired_screen[row].identity;

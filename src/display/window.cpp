@@ -15,6 +15,7 @@
 #include "display/redisplay.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "store/util.h"
 
@@ -252,31 +253,55 @@ void pop_to_buffer(const char* name, int clear, int type) {
     switch_to_buffer(buffer);
 }
 
-void fix_windows_on_delete(const Line* from, const Line* to) {
-    if (!first_window || !from) return;
+namespace {
+
+// A window whose top line leaves is recentred at the next redisplay, and one
+// whose saved point leaves takes the buffer's point then; both are moved to
+// where the deleted text began at once, which is what those flags yield, so
+// that no command run before that redisplay (typeahead, a macro) walks a
+// freed line.  The leaving lines are known by their bit, so a window whose
+// saved lines belong to a buffer it no longer shows is repaired as well.
+void windows_lose_lines(Buffer*, Position survivor) {
+    if (!first_window) return;
     Window* w = first_window;
     do {
-        for (const Line* line = from->next; line; line = line->next) {
-            if (line == w->top_line) w->flags |= window_recentre;
-            if (line == w->point_line) w->flags |= window_take_point;
-            if (line == to) break;
+        if (line_is_leaving(w->top_line)) {
+            set_window_top(w, survivor.line);
+            w->flags |= window_recentre;
+        }
+        if (line_is_leaving(w->point_line)) {
+            w->point_line = survivor.line;
+            w->point_char = survivor.char_index;
+            w->flags |= window_take_point;
         }
         w = w->next;
     } while (w != first_window);
 }
 
-void reset_windows_of_buffer(const Buffer* buffer) {
-    if (!first_window || !buffer) return;
+// A killed buffer's windows show other buffers by now; a window still holding
+// one of its lines (its saved lines outlived a change of buffer) takes its
+// own buffer's point instead.
+void windows_lose_buffer(Buffer*) {
+    if (!first_window) return;
     Window* w = first_window;
     do {
-        if (w->buffer == buffer) {
-            w->point_line = buffer->first_line;
-            w->point_char = 0;
-            set_window_top(w, buffer->first_line);
-            w->flags |= window_recentre | window_take_point;
+        const Buffer* shown = w->buffer;
+        Line* line = shown && !line_is_leaving(shown->line) ? shown->line : nullptr;
+        if (line_is_leaving(w->top_line)) {
+            set_window_top(w, line);
+            w->flags |= window_recentre;
+        }
+        if (line_is_leaving(w->point_line)) {
+            w->point_line = line;
+            w->point_char = line ? shown->char_index : 0;
+            w->flags |= window_take_point;
         }
         w = w->next;
     } while (w != first_window);
 }
+
+LineHolder window_lines_holder(windows_lose_lines, windows_lose_buffer);
+
+}  // namespace
 
 }  // namespace wenx

@@ -6,7 +6,9 @@
 // alone keeps the ring's invariants: the heights add up to window_rows, no
 // height is below 2, ring order is screen order, and a window record is
 // created only by make_first_window or split_window and freed only by
-// delete_window.  Windows refer to buffers and never own them.
+// delete_window.  Windows refer to buffers and never own them.  A window's top
+// line and saved point never lie on a freed line: the line list tells the
+// windows before any line leaves its buffer.
 #pragma once
 
 #include "store/line.h"
@@ -91,13 +93,4 @@ void reposition_window(Window* window);
 // possible, selects that window and switches to the buffer.  With clear
 // non-zero the buffer is emptied.  type -1 leaves the buffer's type alone.
 void pop_to_buffer(const char* name, int clear, int type);
-// Before the lines after from up to and including to are freed: marks the
-// windows that would lose their top line (recentre) or saved point (take_point).
-void fix_windows_on_delete(const Line* from, const Line* to);
-// After a buffer's lines were replaced (emptied or killed): every window that
-// shows it gets the buffer's first line as top and saved point, and is
-// recentred on the buffer's point at the next redisplay, so no window keeps
-// a freed line.
-void reset_windows_of_buffer(const Buffer* buffer);
-
 }  // namespace wenx

@@ -20,12 +20,19 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 
 namespace wenx {
 
 const char* const paren_pairs = "(){}[]";
 std::int16_t paren_match_status = paren_matched;
 Position paren_match_position;
+
+namespace {
+LineHolder bracket_match_holder([] {
+    if (line_is_leaving(paren_match_position.line)) paren_match_position = Position{};
+});
+}  // namespace
 
 namespace {
 

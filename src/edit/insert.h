@@ -21,16 +21,6 @@ extern int c_indentation_increment;
 // shown.
 extern int paren_flash_delay;
 
-// Takes a new line from the pool and links it after `after`, or as the
-// buffer's first line when after is null.  With no successor it becomes the
-// buffer's last line; when the buffer has no point line yet it becomes the
-// point line.  Its text address is left 0 for the caller to set.  A null
-// buffer is allowed only with a non-null after: the record is then only
-// linked (detached line lists).  "[Out of lines] " when no record can be had.
-Line* insert_line_after(Buffer* buffer, Line* after);
-// The linking of insert_line_after for a record the caller already holds.
-void link_line_after(Buffer* buffer, Line* after, Line* line);
-
 // Splits the point line at point and adds n lines after it: the text after
 // point goes to the last new line, those between are empty, and point goes
 // to the start of the last new line.  n of 0 or less does nothing.  Floating

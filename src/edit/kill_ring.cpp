@@ -17,6 +17,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/line_pool.h"
 #include "store/marks.h"
 #include "store/point.h"
@@ -114,7 +115,6 @@ void close_region(Line* line1, int char1, Line* line2, int char2) {
     Buffer* b = current_buffer;
     char2 = clamp_index(line2, char2);
     if (!cut_fits(line1, clamp_index(line1, char1), line2, char2)) line_too_long(2);
-    if (line1 != line2) fix_windows_on_delete(line1, line2);
     set_point(line1, char1);
     char1 = b->char_index;
     // The rest of line2 is copied aside first: on one line it overlaps the
@@ -130,29 +130,6 @@ void close_region(Line* line1, int char1, Line* line2, int char2) {
     }
     fix_marks_on_delete(line1, char1, line2, char2);
     mark_line_changed(line1);
-}
-
-namespace {
-
-// Takes the lines after line1 up to line2 out of the current buffer and
-// returns the first of them; line2 ends the chain taken out.
-Line* cut_lines_after(Line* line1, Line* line2) {
-    Line* first = line1->next;
-    Line* after = line2->next;
-    line1->next = after;
-    if (after)
-        after->prev = line1;
-    else
-        current_buffer->last_line = line1;
-    line2->next = nullptr;
-    return first;
-}
-
-}  // namespace
-
-void unlink_lines_after(Line* line1, Line* line2) {
-    if (line1 == line2) return;
-    free_line_range(cut_lines_after(line1, line2), line2);
 }
 
 Line* detach_region(Line* line1, int char1, Line* line2, int char2) {
@@ -177,7 +154,7 @@ Line* detach_region(Line* line1, int char1, Line* line2, int char2) {
     list->address = first_text;
     close_region(line1, char1, line2, char2);
     if (!several) return list;
-    Line* first_between = cut_lines_after(line1, line2);
+    Line* first_between = cut_lines_after(current_buffer, line1, current_buffer->char_index, line2);
     list->next = first_between;
     first_between->prev = list;
     line2->address = last_text;
@@ -287,7 +264,7 @@ void delete_chars(int dir, int n) {
         line_too_long(2);
     }
     close_region(line1, char1, line2, char2);
-    unlink_lines_after(line1, line2);
+    unlink_lines_after(current_buffer, line1, current_buffer->char_index, line2);
 }
 
 void kill_to_ring(Position pos, int moved) {

@@ -38,12 +38,10 @@ extern char scratch_line[line_buffer_size];
 
 // Deletes the text from (line1, char1) to (line2, char2), in text order:
 // point goes to (line1, char1), which takes over the rest of line2.  The
-// records after line1 up to line2 stay linked for the caller.  Windows and
-// marks are told.
+// records after line1 up to line2 stay linked for the caller, who takes them
+// out through the line list, which tells the windows and every other holder.
+// The marks are told here.
 void close_region(Line* line1, int char1, Line* line2, int char2);
-// Unlinks the records after line1 up to and including line2 from the current
-// buffer and returns them to the pool; nothing when the lines are the same.
-void unlink_lines_after(Line* line1, Line* line2);
 // Cuts the text between two positions (either order) out of the current
 // buffer and returns it as a detached list; point goes to the start of the
 // cut.  Equal positions or a null second line: a silent complaint.

@@ -10,6 +10,7 @@
 #include "edit/motion.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "store/util.h"
 
@@ -18,6 +19,15 @@ namespace wenx {
 int backslash_line = 0;
 Line* para_head = nullptr;
 Line* para_tail = nullptr;
+
+namespace {
+// The paragraph found last is only read by the command that found it; a
+// command after the lines went finds its own.
+LineHolder paragraph_holder([] {
+    if (line_is_leaving(para_head)) para_head = nullptr;
+    if (line_is_leaving(para_tail)) para_tail = nullptr;
+});
+}  // namespace
 int para_head_indent = 0;
 int para_body_indent = 0;
 

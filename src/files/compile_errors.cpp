@@ -1,6 +1,9 @@
 // The compile-error list.  Entries are allocated one at a time and freed
-// together; nothing but this file links or frees them (kill_buffer frees
-// them through free_error_list).  parse-errors always ends: each search
+// together; nothing but this file links or frees them.  An entry is never
+// moved to other lines: when its message line or its file line leaves its
+// buffer, the entry loses that line (null) and is passed over from then on;
+// when the parsed buffer or a file buffer of an entry is killed, the whole
+// list goes.  parse-errors always ends: each search
 // starts after the previous match, and an empty match moves the point one
 // character on before the next search.
 #include "files/compile_errors.h"
@@ -16,6 +19,7 @@
 #include "search/search.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "store/util.h"
 #include "terminal/screen.h"
@@ -57,6 +61,23 @@ Line* walk_to_line(Buffer* buffer, Line* walk, int& number, int target) {
     return walk;
 }
 
+void entries_lose_lines(Buffer*, Position) {
+    for (ErrorEntry* e = error_list_head; e; e = e->next) {
+        if (line_is_leaving(e->error_line)) e->error_line = nullptr;
+        if (line_is_leaving(e->file_line)) e->file_line = nullptr;
+    }
+}
+
+void entries_lose_buffer(Buffer* killed) {
+    bool holds = error_buffer == killed;
+    for (const ErrorEntry* e = error_list_head; e && !holds; e = e->next)
+        holds = e->file_buffer == killed;
+    if (holds) free_error_list();
+    if (error_buffer == killed) error_buffer = nullptr;
+}
+
+LineHolder error_list_holder(entries_lose_lines, entries_lose_buffer);
+
 }  // namespace
 
 void free_error_list() {
@@ -97,32 +118,37 @@ void cmd_parse_errors() {
     ErrorEntry* prev = nullptr;
     int prev_number = -1;
     Buffer* prev_file = nullptr;
-    Line* walk = nullptr;
+    // Visiting a file runs its auto-execute entries, which may edit or kill
+    // buffers: the walk is held, and the message's place is the point, which
+    // the buffer keeps right.
+    HeldPosition walk(nullptr, nullptr, HeldPosition::OnLeave::drop);
     int walk_number = 1;
     for (;;) {
         Position start;
         get_point_pos(&start);
         Position* found = search_from_point(1, pattern.code, pattern.alternatives);
         if (!found) break;
-        Position at = *found;
-        set_point(at.line, at.char_index);
+        set_point(found->line, found->char_index);
 
         char file_name[path_storage_size];
         char number[10];
         copy_group(1, file_name, sizeof file_name);
         copy_group(2, number, sizeof number);
         Buffer* file = find_file_buffer(nullptr, file_name, 1);
-        if (file != prev_file) {
+        if (current_buffer != error_buffer) break;
+        Position at;
+        get_point_pos(&at);
+        if (file != prev_file || !walk.line()) {
             prev_file = file;
             prev_number = -1;
-            walk = file->first_line;
+            walk.set(file, Position{file->first_line, 0});
             walk_number = 1;
         }
         int n = message_line_number(number);
         // One entry per distinct line of a file in a row.
         if (n != prev_number) {
-            walk = walk_to_line(file, walk, walk_number, n);
-            prev = add_error(prev, at.line, file, walk, 0);
+            walk.set(file, Position{walk_to_line(file, walk.line(), walk_number, n), 0});
+            prev = add_error(prev, at.line, file, walk.line(), 0);
             prev_number = n;
         }
         // An empty match would be found here again.
@@ -160,8 +186,7 @@ void step_error_and_show(int forward) {
 int error_is_valid() {
     const ErrorEntry* e = current_error;
     if (!e || !error_buffer || !e->file_buffer) return 0;
-    return line_in_list(error_buffer->first_line, e->error_line) &&
-           line_in_list(e->file_buffer->first_line, e->file_line);
+    return e->error_line && e->file_line;
 }
 
 void size_error_window(int percent) {

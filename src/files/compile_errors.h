@@ -2,10 +2,11 @@
 // the parsed buffer and at the named line of the named file, the commands
 // that build it and walk it, and the sizing of the error window.
 //
-// Entries point into two buffers whose editing does not update them: every
-// use checks error_is_valid first.  kill_buffer frees the whole list when the
-// parsed buffer or any file buffer of an entry is killed, so no entry ever
-// refers to a freed buffer.
+// Entries point into two buffers.  An entry whose message line or file line
+// leaves its buffer loses that line (it becomes null) and is invalid from then
+// on: every use checks error_is_valid first.  Killing the parsed buffer or any
+// file buffer of an entry frees the whole list, so no entry ever refers to a
+// freed buffer or line.
 #pragma once
 
 namespace wenx {
@@ -50,8 +51,7 @@ void step_error(int forward, int n);
 // The body of next-error and previous-error: steps by the numeric argument
 // until the entry is valid, then shows it.
 void step_error_and_show(int forward);
-// 1 when current_error's lines still belong to error_buffer and to its file
-// buffer.
+// 1 when current_error still has both of its lines.
 int error_is_valid();
 // Sizes the current window to percent of the screen lines (its text rows;
 // the mode line comes on top).  Nothing below one row or with one window;

@@ -17,6 +17,7 @@
 #include "search/regex_compile.h"
 #include "store/block_cache.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/point.h"
 
 namespace wenx {
@@ -545,6 +546,22 @@ int match_at(const char* text, int index, const unsigned char* const* alternativ
     }
     return 0;
 }
+
+namespace {
+
+// The last match's groups are positions in its line's text: when the line
+// leaves, a match read from the store has nothing left to refer to, so its
+// groups go with it.  A match made on a copy keeps its text.
+LineHolder matcher_holder([] {
+    if (!line_is_leaving(text_line)) return;
+    if (text_source == TextSource::stored_line) {
+        clear_groups();
+        text_source = TextSource::none;
+    }
+    text_line = nullptr;
+});
+
+}  // namespace
 
 const char* matched_text() {
     switch (text_source) {

@@ -7,6 +7,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/util.h"
 
 namespace wenx {
@@ -16,6 +17,12 @@ int wrap_search = 0;
 int search_interactive = 0;
 char last_search_string[last_search_string_size] = {};
 Position found_position;
+
+namespace {
+LineHolder found_position_holder([] {
+    if (line_is_leaving(found_position.line)) found_position = Position{};
+});
+}  // namespace
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/memory.h"
 #include "store/block_cache.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/line_pool.h"
 #include "store/marks.h"
 #include "store/point.h"
@@ -84,16 +85,6 @@ void free_buffer_record(Buffer* b) {
     checked_free(b);
 }
 
-// The error list holds lines of the parsed buffer and of the file buffers;
-// it goes when any of them is killed.
-void forget_buffer_in_error_list(const Buffer* killed) {
-    bool holds = error_buffer == killed;
-    for (const ErrorEntry* e = error_list_head; e && !holds; e = e->next)
-        holds = e->file_buffer == killed;
-    if (holds) free_error_list();
-    if (error_buffer == killed) error_buffer = nullptr;
-}
-
 }  // namespace
 
 Buffer* append_buffer_record() {
@@ -122,18 +113,11 @@ Buffer* new_buffer() {
 }
 
 void clear_buffer_text(Buffer* b) {
-    free_lines(b->first_line);
-    b->first_line = b->line = b->last_line = nullptr;
-    // The pool has just had at least one record back, or grows here.
-    Line* line = insert_line_after(b, nullptr);
+    // The holders of the old lines (windows, marks, the point) move to the
+    // new one at index 0; the working line's edits of a current buffer go
+    // with its line.
+    Line* line = replace_buffer_lines(b);
     b->char_index = 0;
-    set_all_marks(b, line, 0);
-    reset_windows_of_buffer(b);
-    if (b == current_buffer) {
-        // Edits of the old point line went with it.
-        line_buffer_changed = 0;
-        line_buffer[0] = '\0';
-    }
     line->address = put_line("");
     if (b == current_buffer) get_line(line->address, line_buffer);
 }
@@ -347,9 +331,8 @@ void kill_buffer(Buffer* b) {
         throw;
     }
     if (previous_buffer == b) previous_buffer = nullptr;
-    forget_buffer_in_error_list(b);
-    recursive_edit_forget_buffer(b);
-    prompt_forget_buffer(b);
+    // Whatever else holds the buffer or one of its lines lets go of it now.
+    buffer_leaving(b);
 
     // Nothing holds the buffer any more.
     Buffer** link = &buffer_list;

@@ -20,6 +20,9 @@ struct Line {
     // it; whether a record is free is never judged from its address, which is
     // 0 for a record in use until its text is stored.
     bool on_free_list = false;
+    // Set only while the holders of lines are told that this line leaves its
+    // buffer (line_list.h); clear at every other time.
+    bool leaving = false;
 };
 
 inline constexpr std::uint32_t line_changed_bit = 1;

@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "store/util.h"
 
@@ -23,6 +24,18 @@ constexpr unsigned char mark_noted = 0x80;
 int ring_float_flag() {
     return marks_should_float ? 1 : 0;
 }
+
+// A mark still on a leaving line goes where the deleted text began.  The
+// deletions of text fix their marks before the lines go (fix_marks_on_delete
+// also moves the marks of the lines that stay); this catches every other way
+// lines leave, such as a buffer emptied for new text.
+void marks_lose_lines(Buffer* buffer, Position survivor) {
+    if (!buffer) return;
+    for (Mark* m = buffer->marks; m; m = m->next)
+        if (line_is_leaving(m->line)) set_mark_position(m, survivor.line, survivor.char_index);
+}
+
+LineHolder mark_lines_holder(marks_lose_lines, nullptr);
 
 }  // namespace
 

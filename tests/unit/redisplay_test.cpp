@@ -22,6 +22,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/build.h"
+#include "store/line_list.h"
 #include "store/line_pool.h"
 #include "store/point.h"
 #include "support/editor_session.h"
@@ -113,14 +114,8 @@ int count_of(const std::string& text, const std::string& what) {
 void join_next_line(Buffer* b, int index) {
     Line* kept = nth_line(b, index);
     Line* gone = kept->next;
-    fix_windows_on_delete(kept, gone);
     kept->address = gone->address | line_changed_bit;
-    kept->next = gone->next;
-    if (gone->next)
-        gone->next->prev = kept;
-    else
-        b->last_line = kept;
-    free_line(gone);
+    unlink_lines_after(b, kept, 0, gone);
     if (b == current_buffer && b->line == kept) get_line(kept->address, line_buffer);
 }
 

@@ -10,6 +10,7 @@
 
 #include "command/prompt.h"
 #include "store/buffer.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "support/store_check.h"
 
@@ -417,7 +418,9 @@ TEST_F(WindowRing, PopWhileAPromptIsAnsweredIsRefused) {
     EXPECT_EQ(current_window, top);
 }
 
-TEST_F(WindowRing, DeletionMarksWindowsThatLoseTheirLines) {
+// A window that loses its top line or saved point is moved at once to where
+// the deleted text began, and still flagged for the next redisplay.
+TEST_F(WindowRing, DeletionMovesWindowsThatLoseTheirLines) {
     Buffer* b = make_buffer("a", numbered(40));
     Window* top = one_window(b, 24);
     Window* below = split_window(top, 1);
@@ -425,12 +428,20 @@ TEST_F(WindowRing, DeletionMarksWindowsThatLoseTheirLines) {
     top->point_line = nth_line(b, 5);
     set_window_top(below, nth_line(b, 20));
     below->point_line = nth_line(b, 25);
+    below->point_char = 3;
     top->flags = below->flags = 0;
-    fix_windows_on_delete(nth_line(b, 5), nth_line(b, 20));  // lines 6 .. 20
+    unlink_lines_after(b, nth_line(b, 5), 2, nth_line(b, 20));  // lines 6 .. 20
     EXPECT_EQ(top->flags, 0);
     EXPECT_EQ(below->flags, window_recentre);
-    fix_windows_on_delete(nth_line(b, 4), nth_line(b, 5));
+    EXPECT_EQ(below->top_line, nth_line(b, 5));
+    EXPECT_EQ(below->point_line, nth_line(b, 10));  // "line 25" stays
+    EXPECT_EQ(below->point_char, 3);
+    unlink_lines_after(b, nth_line(b, 4), 1, nth_line(b, 5));
     EXPECT_EQ(top->flags, window_take_point);
+    EXPECT_EQ(top->point_line, nth_line(b, 4));
+    EXPECT_EQ(top->point_char, 1);
+    EXPECT_EQ(below->top_line, nth_line(b, 4));
+    EXPECT_STORE_SOUND();
 }
 
 TEST_F(WindowRing, NumberedWindowCountsItsTopLine) {

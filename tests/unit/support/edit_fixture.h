@@ -23,6 +23,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/line_pool.h"
 #include "store/marks.h"
 #include "store/point.h"

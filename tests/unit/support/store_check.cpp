@@ -16,6 +16,7 @@
 #include "platform/memory.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/line_list.h"
 #include "store/line_pool.h"
 #include "store/marks.h"
 #include "store/point.h"
