@@ -46,7 +46,7 @@ void recover() {
     message_sticky = 1;
     cancel_macros();
     prompt_column = 0;
-    if (current_window) current_window->buffer = current_buffer;
+    if (current_window && current_buffer) window_shows_current_buffer(current_window);
     in_typeout = 0;
     try {
         redisplay();

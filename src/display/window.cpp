@@ -44,12 +44,19 @@ void mark_mode_lines_moved() {
 // window, so that selecting the window again returns there.
 void save_current_window_point() {
     if (!current_window || !current_buffer || prompt_column != 0) return;
-    current_window->point_line = current_buffer->line;
-    current_window->point_char = current_buffer->char_index;
-    current_window->buffer = current_buffer;
+    window_shows_current_buffer(current_window);
 }
 
 }  // namespace
+
+void window_shows_current_buffer(Window* window) {
+    Buffer* b = current_buffer;
+    bool changed = window->buffer != b;
+    window->buffer = b;
+    window->point_line = b->line;
+    window->point_char = b->char_index;
+    if (changed) reposition_window(window);
+}
 
 bool only_one_window() {
     return first_window->next == first_window;
@@ -178,7 +185,9 @@ Window* set_current_window(Window* window) {
     if (window == current_window) return window;
     switch_to_buffer(window->buffer);
     Buffer* buffer = current_buffer;
-    if (!line_in_list(buffer->first_line, window->point_line)) {
+    // A saved point is a line of the window's buffer or, after that buffer was
+    // killed, none.
+    if (!window->point_line) {
         window->point_line = buffer->line;
         window->point_char = buffer->char_index;
     }

@@ -80,6 +80,10 @@ Window* split_window(Window* window, int n);
 void delete_window(Window* window);
 // Grows (n > 0) or shrinks (n < 0) the window by n rows.
 void resize_window(Window* window, int n);
+// The window shows the current buffer, its saved point the buffer's point.
+// A window that showed another buffer is recentred on that point at once, as
+// redisplay would do, so that its top line is never a line of another buffer.
+void window_shows_current_buffer(Window* window);
 // Selects the window (switching to its buffer and its saved point); returns it.
 Window* set_current_window(Window* window);
 // Sets top_line; with number_lines, recounts top_line_number.  Every change of

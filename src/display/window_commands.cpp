@@ -17,6 +17,7 @@
 #include "store/buffer.h"
 #include "store/buffer_commands.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/point.h"
 #include "store/util.h"
 
@@ -104,10 +105,12 @@ void cmd_goto_window_with_buffer() {
 }
 
 void cmd_window_find() {
-    Buffer* remembered = current_buffer;
-    Position saved_point;
-    get_point_pos(&saved_point);
-    Line* saved_top = current_window->top_line;
+    // Held across the command, whose prompt may run commands that delete
+    // these lines or kill the buffer.
+    Position point;
+    get_point_pos(&point);
+    HeldPosition saved_point(current_buffer, point);
+    HeldPosition saved_top(current_buffer, current_window->top_line);
 
     CommandProc chosen = nullptr;
     switch (fold_upper(wait_key_with_echo(nullptr))) {
@@ -117,12 +120,15 @@ void cmd_window_find() {
         default: complain("T: find-tag, F: find-file, B: select-buffer.");
     }
     // The current window shows again what it showed before, whatever the
-    // command did to it.
+    // command did to it; a buffer killed meanwhile has been replaced in its
+    // windows already.
     auto put_back = [&] {
+        Buffer* remembered = saved_point.buffer();
+        if (!remembered) return;
         switch_to_buffer(remembered);
-        set_point_pos(&saved_point);
+        set_point_pos(&saved_point.position());
         set_window_buffer(current_window, remembered);
-        set_window_top(current_window, saved_top);
+        set_window_top(current_window, saved_top.line());
     };
     Buffer* result;
     try {

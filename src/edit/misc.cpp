@@ -282,11 +282,12 @@ void goto_screen_position(int row, int column) {
     ScreenIdentity id = shown.identity;
     if (id == identity_empty || is_mode_line_identity(id) || id == identity_unknown) complain();
     // The row's record may be out of date when the text changed since it
-    // was drawn: only a line still in the window's buffer is a target.
+    // was drawn: only a line the window still shows is a target.  A line that
+    // left its buffer has been taken off the row already.
     Window* window = shown.window;
     Line* line = shown.line;
     if (!window_in_ring(window) || !window->buffer || !line ||
-        !line_in_list(window->buffer->first_line, line))
+        window_row_of_line(window, line) < 0)
         complain();
     if (window != current_window) set_current_window(window);
     set_point(line, column_to_index(line, column < 0 ? 0 : column));

@@ -17,6 +17,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/line_list.h"
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/util.h"
@@ -259,11 +260,12 @@ void replace_command(int query, int in_region) {
         order_positions(start_line, start_index, end_line, end_index);
     }
 
+    // A recursive edit may delete the start's line or kill the buffer.
+    HeldPosition start(b, Position{start_line, start_index}, HeldPosition::OnLeave::drop);
     int n = replace_loop(query, start_line, start_index, end_line, end_index);
 
-    // A recursive edit may have deleted the start's line meanwhile.
-    if (n != 0 && !in_region && line_in_list(current_buffer->first_line, start_line)) {
-        push_mark(start_line, start_index);
+    if (n != 0 && !in_region && start.line() && start.buffer() == current_buffer) {
+        push_mark(start.line(), start_index);
         message_append(" ");
     } else {
         set_message("");

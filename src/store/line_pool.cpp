@@ -4,6 +4,17 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WENX_POISON_FREE_LINES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WENX_POISON_FREE_LINES 1
+#endif
+#endif
+#ifdef WENX_POISON_FREE_LINES
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "platform/memory.h"
 #include "store/errors.h"
 #include "store/point.h"
@@ -14,11 +25,60 @@ namespace wenx {
 Line* line_free_list = nullptr;
 LineChunk* line_chunk_list = nullptr;
 
+namespace {
+
+// In the sanitizer build a free record is poisoned, so that whatever still
+// walks it is caught at once: records are recycled, so a freed line is soon
+// another line and would otherwise go unnoticed.  The pool opens a free
+// record only for the moment it uses the record's links.
+void close_record(const Line* line) {
+#ifdef WENX_POISON_FREE_LINES
+    ASAN_POISON_MEMORY_REGION(line, sizeof(Line));
+#else
+    (void)line;
+#endif
+}
+
+void open_record(const Line* line) {
+#ifdef WENX_POISON_FREE_LINES
+    ASAN_UNPOISON_MEMORY_REGION(line, sizeof(Line));
+#else
+    (void)line;
+#endif
+}
+
+// A record opened for a moment; closed again when it is (still or now) free.
+class Opened {
+  public:
+    explicit Opened(Line* line) : line_(line) {
+        if (line_) open_record(line_);
+    }
+    ~Opened() {
+        if (line_ && line_->on_free_list) close_record(line_);
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+  private:
+    Line* line_;
+};
+
+}  // namespace
+
+Line line_record(const Line* line) {
+    Opened open(const_cast<Line*>(line));
+    return *line;
+}
+
 Line* new_line_record() {
     if (!line_free_list && !grow_line_pool()) complain("[Out of lines] ");
     Line* line = line_free_list;
+    open_record(line);
     line_free_list = line->next;
-    if (line_free_list) line_free_list->prev = nullptr;
+    if (line_free_list) {
+        Opened head(line_free_list);
+        line_free_list->prev = nullptr;
+    }
     line->on_free_list = false;
     line->prev = nullptr;
     line->next = nullptr;
@@ -26,11 +86,16 @@ Line* new_line_record() {
 }
 
 void free_line(Line* line) {
+    Opened open(line);
     if (line->on_free_list) return;
     line->address = 0;
+    line->leaving = false;
     line->on_free_list = true;
     line->next = line_free_list;
-    if (line_free_list) line_free_list->prev = line;
+    if (line_free_list) {
+        Opened head(line_free_list);
+        line_free_list->prev = line;
+    }
     line->prev = nullptr;
     line_free_list = line;
 }
@@ -84,11 +149,17 @@ int grow_line_pool() {
 void unlink_chunk_records(LineChunk* chunk) {
     for (int i = 0; i < chunk->count; ++i) {
         Line* line = &chunk->records[i];
-        if (!line->prev)
+        open_record(line);
+        if (!line->prev) {
             line_free_list = line->next;
-        else
+        } else {
+            Opened before(line->prev);
             line->prev->next = line->next;
-        if (line->next) line->next->prev = line->prev;
+        }
+        if (line->next) {
+            Opened after(line->next);
+            line->next->prev = line->prev;
+        }
         line->prev = line->next = nullptr;
         line->on_free_list = false;
     }
@@ -100,7 +171,7 @@ void release_free_line_chunks() {
         LineChunk* next = chunk->next;
         bool all_free = true;
         for (int i = 0; i < chunk->count && all_free; ++i)
-            all_free = chunk->records[i].on_free_list;
+            all_free = line_record(&chunk->records[i]).on_free_list;
         if (all_free) {
             if (kept)
                 kept->next = next;

@@ -43,5 +43,9 @@ int grow_line_pool();
 void release_free_line_chunks();
 // Takes every record of the chunk off the free list.
 void unlink_chunk_records(LineChunk* chunk);
+// A copy of a record, free or in use.  In the sanitizer build a free record
+// is poisoned, so that any walk onto a freed line is caught; checks of the
+// pool look at free records through this.
+Line line_record(const Line* line);
 
 }  // namespace wenx

@@ -63,7 +63,7 @@ TEST_F(Insert, NewlineCommands) {
         current_buffer->minor_modes = c.minor_modes;
         EXPECT_EQ(run(c.command, c.arg), 0) << c.before;
         EXPECT_EQ(text(), c.after) << c.before;
-        EXPECT_STORE_SOUND(ring_check());
+        EXPECT_STORE_SOUND();
     }
 }
 

@@ -89,7 +89,7 @@ TEST_F(KillRing, KillThenYankRestoresTheTextExactly) {
         EXPECT_EQ(kill_ring_index, (slot + 1) % kill_ring_size);
         EXPECT_EQ(current_slot_text(), c.killed) << c.text;
         EXPECT_EQ(current_buffer->modified, 1);
-        EXPECT_STORE_SOUND(ring_check());
+        EXPECT_STORE_SOUND();
         Position start;
         get_point_pos(&start);
         ASSERT_EQ(run(cmd_yank), 0) << c.text;
@@ -99,7 +99,7 @@ TEST_F(KillRing, KillThenYankRestoresTheTextExactly) {
         EXPECT_EQ(mark_position().line, start.line) << c.text;
         EXPECT_EQ(mark_position().char_index, start.char_index) << c.text;
         EXPECT_EQ(test::message_text(), "[Point pushed]");
-        EXPECT_STORE_SOUND(ring_check());
+        EXPECT_STORE_SOUND();
     }
 }
 
@@ -402,7 +402,7 @@ TEST_F(KillRing, DeleteBlankLines) {
         EXPECT_EQ(run(cmd_delete_blank_lines), 0) << c.before;
         EXPECT_EQ(text(), c.after) << c.before;
         EXPECT_EQ(current_buffer->marks ? 1 : 0, 0) << "its own mark is gone";
-        EXPECT_STORE_SOUND(ring_check());
+        EXPECT_STORE_SOUND();
     }
 }
 

@@ -36,7 +36,7 @@ class LinePool : public ::testing::Test {
     test::StoreCheck holding() const {
         test::StoreCheck c;
         for (const Line* l : held)
-            if (!l->on_free_list) c.detached.push_back(l);
+            if (!line_record(l).on_free_list) c.detached.push_back(l);
         return c;
     }
 
@@ -45,7 +45,7 @@ class LinePool : public ::testing::Test {
 
 int free_list_length() {
     int n = 0;
-    for (const Line* l = line_free_list; l; l = l->next) ++n;
+    for (const Line* l = line_free_list; l; l = line_record(l).next) ++n;
     return n;
 }
 
@@ -56,9 +56,9 @@ TEST_F(LinePool, FirstRecordGrowsOneChunkAndIsItsLast) {
     EXPECT_EQ(line_chunk_list->count, 300);
     EXPECT_EQ(l, &line_chunk_list->records[299]);
     EXPECT_EQ(l->address, 0u);
-    EXPECT_FALSE(l->on_free_list);
+    EXPECT_FALSE(line_record(l).on_free_list);
     EXPECT_EQ(free_list_length(), 299);
-    EXPECT_EQ(line_free_list->prev, nullptr);
+    EXPECT_EQ(line_record(line_free_list).prev, nullptr);
     EXPECT_STORE_SOUND(holding());
 }
 
@@ -66,10 +66,10 @@ TEST_F(LinePool, FreedRecordIsTheHeadAndComesBackFirst) {
     Line* l = take();
     l->address = 42;
     free_line(l);
-    EXPECT_EQ(l->address, 0u);
-    EXPECT_TRUE(l->on_free_list);
+    EXPECT_EQ(line_record(l).address, 0u);
+    EXPECT_TRUE(line_record(l).on_free_list);
     EXPECT_EQ(line_free_list, l);
-    EXPECT_EQ(l->prev, nullptr);
+    EXPECT_EQ(line_record(l).prev, nullptr);
     EXPECT_STORE_SOUND(holding());
     EXPECT_EQ(new_line_record(), l);
     EXPECT_STORE_SOUND(holding());
@@ -108,9 +108,9 @@ TEST_F(LinePool, FreeingRanges) {
     // One record as both ends: exactly it goes, and its former next comes back.
     Line* after = free_line_range(lines[1], lines[1]);
     EXPECT_EQ(after, lines[2]);
-    EXPECT_TRUE(lines[1]->on_free_list);
-    EXPECT_FALSE(lines[0]->on_free_list);
-    EXPECT_FALSE(lines[2]->on_free_list);
+    EXPECT_TRUE(line_record(lines[1]).on_free_list);
+    EXPECT_FALSE(line_record(lines[0]).on_free_list);
+    EXPECT_FALSE(line_record(lines[2]).on_free_list);
     EXPECT_EQ(line_free_list, lines[1]);
 
     // free_lines of null does nothing; of a one-line list frees that line.
@@ -119,7 +119,7 @@ TEST_F(LinePool, FreeingRanges) {
     EXPECT_EQ(free_list_length(), before);
     lines[2]->prev = nullptr;
     free_lines(lines[2]);
-    EXPECT_TRUE(lines[2]->on_free_list);
+    EXPECT_TRUE(line_record(lines[2]).on_free_list);
     lines[0]->next = nullptr;
     c.detached = {lines[0]};
     EXPECT_STORE_SOUND(c);
@@ -132,7 +132,7 @@ TEST_F(LinePool, FreeLinesFreesToTheEndOfTheList) {
     std::vector<Line*> lines;
     Line* first = chain(5, lines);
     free_lines(first);
-    for (Line* l : lines) EXPECT_TRUE(l->on_free_list);
+    for (Line* l : lines) EXPECT_TRUE(line_record(l).on_free_list);
     EXPECT_STORE_SOUND();
 }
 
@@ -152,7 +152,7 @@ TEST_F(LinePool, WhollyFreeChunksGoBackAndOthersStayWhole) {
     EXPECT_EQ(line_chunk_list, newer);
     EXPECT_EQ(newer->next, nullptr);
     EXPECT_EQ(free_list_length(), 299);
-    for (const Line* l = line_free_list; l; l = l->next)
+    for (const Line* l = line_free_list; l; l = line_record(l).next)
         EXPECT_TRUE(l >= newer->records && l < newer->records + newer->count);
     EXPECT_STORE_SOUND(holding());
 
@@ -171,7 +171,7 @@ TEST_F(LinePool, CheckedAllocNeverReleasesAChunkInUse) {
     void* block = checked_alloc(64);
     checked_free(block);
     EXPECT_EQ(line_chunk_list, chunk);
-    EXPECT_FALSE(l->on_free_list);
+    EXPECT_FALSE(line_record(l).on_free_list);
     EXPECT_STORE_SOUND(holding());
 }
 

@@ -207,23 +207,29 @@ TEST_F(WindowRing, SelectionReturnsToEachWindowsSavedPoint) {
     EXPECT_STORE_SOUND();
 }
 
-TEST_F(WindowRing, SelectingAWindowWhoseSavedLineIsGoneTakesTheBuffersPoint) {
+// A window's saved point never lies on a freed line: a deletion moves it to
+// where the text went at once, and selecting the window goes there.  A saved
+// point lost with its buffer (none) takes the buffer's own point.
+TEST_F(WindowRing, SelectingAWindowWhoseSavedLineIsGone) {
     Buffer* a = make_buffer("a", numbered(30));
-    Buffer* b = make_buffer("b", numbered(30));
     Window* top = one_window(a, 24);
     Window* below = split_window(top, 1);
-    set_window_buffer(below, b);
-    switch_to_buffer(b);
-    set_point(nth_line(b, 9), 0);
-    switch_to_buffer(a);
+    below->point_line = nth_line(a, 9);
+    below->point_char = 2;
     current_window = top;
-    // The saved line belongs to no line list of b any more.
-    below->point_line = nth_line(a, 3);
-    below->point_char = 1;
+    set_point(nth_line(a, 20), 1);
+    unlink_lines_after(a, nth_line(a, 7), 3, nth_line(a, 10));  // lines 8 .. 10
+    EXPECT_STORE_SOUND();
     set_current_window(below);
-    EXPECT_EQ(below->point_line, nth_line(b, 9));
-    EXPECT_EQ(b->line, nth_line(b, 9));
-    EXPECT_EQ(b->char_index, 0);
+    EXPECT_EQ(a->line, nth_line(a, 7));
+    EXPECT_EQ(a->char_index, 3);
+
+    set_current_window(top);
+    set_point(nth_line(a, 12), 0);
+    below->point_line = nullptr;
+    set_current_window(below);
+    EXPECT_EQ(below->point_line, nth_line(a, 12));
+    EXPECT_EQ(a->line, nth_line(a, 12));
 }
 
 TEST_F(WindowRing, SelectingClampsASavedIndexBeyondTheLine) {

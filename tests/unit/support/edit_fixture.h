@@ -42,7 +42,7 @@ class EditTest : public ::testing::Test {
         current_buffer->type = buffer_scratch;
     }
     void TearDown() override {
-        EXPECT_STORE_SOUND(ring_check());
+        EXPECT_STORE_SOUND();
         clear_kill_ring();
         console().reset();
         reset_store();
@@ -54,14 +54,6 @@ class EditTest : public ::testing::Test {
             slot = nullptr;
         }
         kill_ring_index = 0;
-    }
-
-    // The store check with the kill ring's lists held.
-    static StoreCheck ring_check() {
-        StoreCheck check;
-        for (const Line* slot : kill_ring)
-            if (slot) check.detached.push_back(slot);
-        return check;
     }
 
     // Makes the current buffer hold the text, the point where '|' stands (at

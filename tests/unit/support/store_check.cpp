@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -11,9 +12,13 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
+#include "edit/brackets.h"
 #include "edit/insert.h"
+#include "edit/kill_ring.h"
+#include "edit/paragraph.h"
 #include "files/compile_errors.h"
 #include "platform/memory.h"
+#include "search/search.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/line_list.h"
@@ -21,6 +26,7 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/util.h"
+#include "terminal/screen.h"
 
 namespace wenx::test {
 
@@ -38,7 +44,7 @@ int pool_records() {
 int pool_free_records() {
     int n = 0;
     for (const LineChunk* c = line_chunk_list; c; c = c->next)
-        for (int i = 0; i < c->count; ++i) n += c->records[i].on_free_list ? 1 : 0;
+        for (int i = 0; i < c->count; ++i) n += line_record(&c->records[i]).on_free_list ? 1 : 0;
     return n;
 }
 
@@ -84,17 +90,28 @@ void check_list(std::ostream& out, const char* what, const Line* first, const Li
         out << what << ": no first line\n";
         return;
     }
-    if (first->prev) out << what << ": first line has a prev\n";
-    const Line* l = first;
+    // Records are read through the pool, so that a walk onto a freed record
+    // is reported here rather than by the sanitizer.
     const Line* previous = nullptr;
-    for (; l; previous = l, l = l->next) {
-        if (l->prev != previous) out << what << ": prev link broken\n";
-        if (l->on_free_list) out << what << ": a line is on the free list\n";
-        if (!in_some_chunk(l)) out << what << ": a line is not a pool record\n";
+    for (const Line* l = first; l;) {
+        if (!in_some_chunk(l)) {
+            out << what << ": a line is not a pool record\n";
+            return;
+        }
+        Line record = line_record(l);
+        if (record.prev != previous)
+            out << what << (l == first ? ": first line has a prev\n" : ": prev link broken\n");
+        if (record.on_free_list) {
+            out << what << ": a line is on the free list\n";
+            return;
+        }
+        if (record.leaving) out << what << ": a line is still marked as leaving\n";
         if (!seen.insert(l).second) {
             out << what << ": a line is in two lists (or a cycle)\n";
             return;
         }
+        previous = l;
+        l = record.next;
     }
     if (last && previous != last) out << what << ": last line is not the end of the list\n";
 }
@@ -106,6 +123,11 @@ void reset_store() {
     free_error_list();
     error_buffer = nullptr;
     free_all_buffers();
+    for (Line*& slot : kill_ring) {
+        free_lines(slot);
+        slot = nullptr;
+    }
+    kill_ring_index = 0;
     minibuf_buffer = nullptr;
     minibuf_history_line = nullptr;
     line_buffer_changed = 0;
@@ -132,6 +154,7 @@ std::string check_store(const StoreCheck& options) {
 
     // Buffers, their lines and marks.
     std::set<const Buffer*> buffers;
+    std::map<const Buffer*, std::set<const Line*>> lines_of;
     for (const Buffer* b = buffer_list; b; b = b->next) {
         if (!buffers.insert(b).second) {
             out << "buffer list has a cycle\n";
@@ -142,7 +165,12 @@ std::string check_store(const StoreCheck& options) {
         std::set<const Line*> own;
         check_list(out, what.c_str(), b->first_line, b->last_line, own);
         seen.insert(own.begin(), own.end());
-        if (!own.count(b->line)) out << what << ": point line is not one of its lines\n";
+        if (!own.count(b->line)) {
+            out << what << ": point line is not one of its lines\n";
+        } else if (b != current_buffer &&
+                   (b->char_index < 0 || b->char_index > line_length(b->line))) {
+            out << what << ": point index outside its line\n";
+        }
         std::set<const Mark*> marks;
         for (const Mark* m = b->marks; m; m = m->next) {
             if (!marks.insert(m).second) {
@@ -154,6 +182,7 @@ std::string check_store(const StoreCheck& options) {
                 out << what << ": a mark index is out of range\n";
         }
         if (b->ring_index > 7) out << what << ": ring index out of range\n";
+        lines_of[b] = std::move(own);
         for (const Mark* slot : b->mark_ring)
             if (slot && !marks.count(slot))
                 out << what << ": a ring slot holds a mark not on its list\n";
@@ -168,6 +197,12 @@ std::string check_store(const StoreCheck& options) {
         if (current_buffer->char_index < 0 || current_buffer->char_index > length)
             out << "point index outside the working line\n";
     }
+    for (const Line* slot : kill_ring) {
+        if (!slot) continue;
+        std::set<const Line*> own;
+        check_list(out, "kill ring", slot, nullptr, own);
+        seen.insert(own.begin(), own.end());
+    }
     for (const Line* first : options.detached) {
         std::set<const Line*> own;
         check_list(out, "detached list", first, nullptr, own);
@@ -177,11 +212,17 @@ std::string check_store(const StoreCheck& options) {
     // The pool: the free list and the counts.
     int free_count = 0;
     const Line* previous = nullptr;
-    for (const Line* l = line_free_list; l; previous = l, l = l->next) {
-        if (l->prev != previous) out << "free list: prev link broken\n";
-        if (!l->on_free_list) out << "free list: a record not flagged free\n";
-        if (l->address != 0) out << "free list: a record with an address\n";
-        if (!in_some_chunk(l)) out << "free list: a record of no chunk\n";
+    for (const Line* l = line_free_list; l;) {
+        if (!in_some_chunk(l)) {
+            out << "free list: a record of no chunk\n";
+            break;
+        }
+        Line record = line_record(l);
+        if (record.prev != previous) out << "free list: prev link broken\n";
+        if (!record.on_free_list) out << "free list: a record not flagged free\n";
+        if (record.address != 0) out << "free list: a record with an address\n";
+        previous = l;
+        l = record.next;
         if (++free_count > pool_records()) {
             out << "free list: cycle\n";
             break;
@@ -237,10 +278,13 @@ std::string check_store(const StoreCheck& options) {
             if (!buffers.count(w->buffer)) {
                 out << "a window shows a buffer not on the list\n";
             } else {
-                if (w->top_line && !line_in_list(w->buffer->first_line, w->top_line))
+                const std::set<const Line*>& own = lines_of[w->buffer];
+                if (w->top_line && !own.count(w->top_line))
                     out << "a window's top line is not a line of its buffer\n";
-                if (w->point_line && !line_in_list(w->buffer->first_line, w->point_line))
+                if (w->point_line && !own.count(w->point_line))
                     out << "a window's point line is not a line of its buffer\n";
+                if (w->point_char < 0 || w->point_char > 511)
+                    out << "a window's point index is out of range\n";
             }
             w = w->next;
             if (++n > 100) break;
@@ -248,6 +292,38 @@ std::string check_store(const StoreCheck& options) {
         if (rows != window_rows) out << "window heights add up to " << rows << "\n";
         if (!current_window) out << "no current window\n";
     }
+
+    // Every other holder of a line: on a line of its own buffer where it
+    // knows one, else at least on a line that exists.
+    auto in_buffer = [&](const char* what, const Buffer* b, const Line* l) {
+        if (!l) return;
+        if (!b || !buffers.count(b))
+            out << what << ": its buffer is not on the list\n";
+        else if (!lines_of[b].count(l))
+            out << what << ": not a line of its buffer\n";
+    };
+    auto live = [&](const char* what, const Line* l) {
+        if (l && !seen.count(l)) out << what << ": not a live line\n";
+    };
+    if (error_list_head && !error_buffer) out << "error list without a parsed buffer\n";
+    for (const ErrorEntry* e = error_list_head; e; e = e->next) {
+        in_buffer("an error's message line", error_buffer, e->error_line);
+        in_buffer("an error's file line", e->file_buffer, e->file_line);
+        if (e->file_buffer && !buffers.count(e->file_buffer))
+            out << "an error's file buffer is not on the list\n";
+    }
+    in_buffer("the prompt history line", minibuf_buffer, minibuf_history_line);
+    for (const HeldPosition* h = HeldPosition::newest(); h; h = h->older())
+        in_buffer("a held position", h->buffer(), h->line());
+    live("the paragraph's head", para_head);
+    live("the paragraph's tail", para_tail);
+    live("the found position", found_position.line);
+    live("the bracket match", paren_match_position.line);
+    if (desired_screen && physical_screen)
+        for (int row = 0; row < terminal_lines; ++row) {
+            live("a desired row's line", desired_screen[row].line);
+            live("a drawn row's line", physical_screen[row].line);
+        }
     return out.str();
 }
 

@@ -1,8 +1,11 @@
 // The text store's invariants, checked from outside after each step of a
-// test: the links of every buffer's lines both ways, the line pool's counts,
-// every mark on a live line of its buffer, the cache's lists and chains, and
-// every window on live lines of a buffer of the list.  Also a fresh store for
-// each test and a small window ring to show buffers in.
+// test: the links of every buffer's lines both ways and of the kill ring's
+// lists, the line pool's counts and free list, every point and mark on a line
+// of its buffer, the cache's lists and chains, every window on lines of a
+// buffer of the list, and every other holder of a line (the error list, the
+// prompt history, held positions, the paragraph and search state, the screen
+// rows) on a line that exists.  Also a fresh store for each test and a small
+// window ring to show buffers in.
 #pragma once
 
 #include <string>
@@ -16,15 +19,17 @@ struct Window;
 
 namespace wenx::test {
 
-// Frees every window, buffer, mark and error entry (and forgets the prompts'
-// buffer and history line with them), gives the wholly free line chunks back,
+// Frees every window, buffer, mark, error entry and kill-ring slot (and
+// forgets the prompts' buffer and history line with them), gives the wholly
+// free line chunks back,
 // sets the block cache up afresh (no file) and clears the working line.
 // Records held elsewhere (detached lists of other modules) are counted then
 // and expected to stay held.
 void reset_store();
 
 struct StoreCheck {
-    // Detached line lists the test holds (each given by its first line).
+    // Detached line lists the test holds (each given by its first line); the
+    // kill ring's are always checked.
     std::vector<const Line*> detached;
     // Also check the windows' buffers and lines.
     bool windows = true;
