@@ -77,7 +77,9 @@ void cmd_clear_and_redraw() {
 void cmd_redraw_display() {
     Window* w = current_window;
     int n = is_an_arg() ? arg_value() : (w->height - 1) / 2;
-    w->point_line = current_buffer->line;
+    // While a prompt is answered the current buffer is the prompt's, which
+    // the window does not show: it is recentred on its own saved point.
+    if (w->buffer == current_buffer) w->point_line = current_buffer->line;
     Line* candidate = prev_line(w->point_line, n);
     int row = window_row_of_line(w, w->point_line);
     if (row >= 0) physical_screen[row].offset = -1;

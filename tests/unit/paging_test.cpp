@@ -253,6 +253,20 @@ TEST_F(PagingOnScreen, RedrawDisplayRecentresOrPutsPointOnTheGivenRow) {
     EXPECT_EQ(top_index(), 52);
 }
 
+// C-L while a prompt is answered: the current buffer is the prompt's, and the
+// window keeps its own buffer's lines.
+TEST_F(PagingOnScreen, RedrawDisplayDuringAPromptRecentresOnTheWindowsOwnPoint) {
+    window_on(100, terminal_lines - 1, 0, 50);
+    current_window->point_line = nth_line(b, 50);
+    Buffer* prompt = make_buffer("*minibuf*", {""});
+    cmd_redraw_display();
+    EXPECT_EQ(current_window->buffer, b);
+    EXPECT_EQ(top_index(), 50 - 11);
+    EXPECT_EQ(current_window->point_line, nth_line(b, 50));
+    EXPECT_EQ(current_buffer, prompt);
+    EXPECT_STORE_SOUND();
+}
+
 TEST_F(PagingOnScreen, RedrawDisplayTwiceClearsTheCentredWindowsRows) {
     window_on(100, terminal_lines - 1, 0, 50);
     window_rows = terminal_lines - 1;
