@@ -106,11 +106,12 @@ void cmd_goto_window_with_buffer() {
 
 void cmd_window_find() {
     // Held across the command, whose prompt may run commands that delete
-    // these lines or kill the buffer.
+    // these lines or kill the buffers.  The window's own buffer is not the
+    // current one while a prompt is answered.
     Position point;
     get_point_pos(&point);
     HeldPosition saved_point(current_buffer, point);
-    HeldPosition saved_top(current_buffer, current_window->top_line);
+    HeldPosition saved_top(current_window->buffer, current_window->top_line);
 
     CommandProc chosen = nullptr;
     switch (fold_upper(wait_key_with_echo(nullptr))) {
@@ -123,12 +124,14 @@ void cmd_window_find() {
     // command did to it; a buffer killed meanwhile has been replaced in its
     // windows already.
     auto put_back = [&] {
-        Buffer* remembered = saved_point.buffer();
-        if (!remembered) return;
-        switch_to_buffer(remembered);
-        set_point_pos(&saved_point.position());
-        set_window_buffer(current_window, remembered);
-        set_window_top(current_window, saved_top.line());
+        if (Buffer* remembered = saved_point.buffer()) {
+            switch_to_buffer(remembered);
+            set_point_pos(&saved_point.position());
+        }
+        if (Buffer* shown = saved_top.buffer()) {
+            set_window_buffer(current_window, shown);
+            set_window_top(current_window, saved_top.line());
+        }
     };
     Buffer* result;
     try {

@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "display/window.h"
 #include "display/window_commands.h"
+#include "command/command_procs.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"
@@ -180,6 +181,17 @@ TEST_F(WindowCommands, WindowFindRefusals) {
     EXPECT_EQ(test::message_text(), "[Aborted]");
     EXPECT_EQ(test::window_heights(), std::vector<int>{window_rows});
     EXPECT_EQ(current_buffer, main);
+}
+
+// Typed while a prompt is answered, its command's own prompt is refused: the
+// window still shows its buffer from the same top line.
+TEST_F(WindowCommands, WindowFindDuringAPromptLeavesTheWindowAsItWas) {
+    Line* top = current_window->top_line;
+    EXPECT_EQ(run(cmd_search_forward, "\x18" "4b\x07"), unwind_complaint);
+    EXPECT_EQ(current_window->buffer, main);
+    EXPECT_EQ(current_window->top_line, top);
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_STORE_SOUND();
 }
 
 TEST_F(WindowCommands, GotoWindowWithBuffer) {
