@@ -12,6 +12,7 @@
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
@@ -266,6 +267,29 @@ TEST_F(CommandLoop, RecursiveEditReturnsToItsBufferAndPoint) {
     EXPECT_EQ(current_buffer->line, test::nth_line(work, 1));
     EXPECT_EQ(current_buffer->char_index, 2);
     EXPECT_EQ(recursion_depth, 0);
+    EXPECT_STORE_SOUND();
+}
+
+// A command that fails after going to another buffer: the window shows that
+// buffer from then on, from its own lines, even when keys typed ahead keep the
+// next redisplay from running before the next command pages.
+TEST_F(CommandLoop, AFailureInAnotherBufferShowsItFromItsOwnLines) {
+    Buffer* main = test::make_buffer("long", test::numbered(60));
+    set_window_buffer(current_window, main);
+    set_window_top(current_window, test::nth_line(main, 30));
+    test::make_buffer("other", {"one", "two"});
+    switch_to_buffer(main);
+    struct Wanderer {
+        static void run() {
+            switch_to_buffer(find_buffer_by_name("other"));
+            complain("[failed]");
+        }
+    };
+    static const CommandEntry wanderer{{record_command, "wanderer"}, Wanderer::run};
+    main_keymap['m'] = &wanderer;
+    test::run_editor("m\x16\x18\x03");
+    EXPECT_STREQ(current_buffer->name, "other");
+    EXPECT_EQ(current_window->buffer, current_buffer);
     EXPECT_STORE_SOUND();
 }
 
