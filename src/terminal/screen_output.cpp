@@ -174,8 +174,8 @@ int screen_put_string(const char* text, int standout, int check) {
     if (room <= 0) return 1;
     char cells[max_row_cells + 1];
     // Tab stops count from screen column 0.
-    int n = expand_text(reinterpret_cast<const unsigned char*>(text), image_column, room, false,
-                        cells);
+    int n =
+        expand_text(reinterpret_cast<const unsigned char*>(text), image_column, room, false, cells);
     return put_cells(cells, n, standout ? cell_standout : 0, check != 0);
 }
 

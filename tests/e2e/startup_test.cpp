@@ -55,8 +55,8 @@ TEST_P(StartUp, LeavingEndsWithStatusZeroAndGivesTheTerminalBack) {
 // that the test can watch it.
 TEST_P(StartUp, RedirectedOutputKeepsTheKeyboardRaw) {
     dir.write_file("a.txt", "text\n");
-    std::string script = std::string("{ ") + GetParam().path +
-                         " a.txt; echo \"[exit $?]\" >&2; } | tee out.bin";
+    std::string script =
+        std::string("{ ") + GetParam().path + " a.txt; echo \"[exit $?]\" >&2; } | tee out.bin";
     Session& s = start(editor_options("/bin/sh", {"-c", script}));
     ASSERT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
     s.keys("X");

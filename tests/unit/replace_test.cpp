@@ -206,8 +206,8 @@ TEST_F(Replace, EveryAnswerOfTheQuery) {
         {"undo goes back to an earlier line", "|a\na", "a", "b", "yuq", "a|\na", 0},
         // The undone line is searched again from index 0, before the start
         // position too, so x1 is offered next.
-        {"undo searches its line from the start", "x1 |x2 x3 x4", "x", "Y", "nyuq",
-         "x|1 x2 x3 x4", 0},
+        {"undo searches its line from the start", "x1 |x2 x3 x4", "x", "Y", "nyuq", "x|1 x2 x3 x4",
+         0},
         {"undo with nothing to undo", "|a a", "a", "b", "uy", "a b|", 1},
         {"C-L redraws and asks again", "|a a", "a", "b", "\x0cyq", "b a|", 1},
         {"no match asks nothing", "|xyz", "a", "b", "", "|xyz", 0},

@@ -4,8 +4,8 @@
 // that the registered file is gone.
 #include "platform/terminal.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 
 #include <cerrno>
@@ -230,9 +230,9 @@ TEST(PlatformTerminal, TheKeyboardGoesRawWhateverStandardOutputIs) {
             report(up, terminal_is_raw() && screen_raw ? 'R' : 'c');
             await_order(order);
             dos_set_binary(1, false);
-            bool screen_back = !other_terminal || (::tcgetattr(1, &t) == 0 &&
-                                                   t.c_oflag == screen_before.c_oflag &&
-                                                   t.c_lflag == screen_before.c_lflag);
+            bool screen_back =
+                !other_terminal || (::tcgetattr(1, &t) == 0 && t.c_oflag == screen_before.c_oflag &&
+                                    t.c_lflag == screen_before.c_lflag);
             report(up, !terminal_is_raw() && screen_back ? 'T' : 'r');
             std::exit(0);
         });
