@@ -143,10 +143,14 @@ LineHolder recursive_edit_holder(nullptr, levels_lose_buffer);
 }  // namespace
 
 void cmd_recursive_edit() {
+    recursive_edit_returning_to(current_buffer->line, current_buffer->char_index);
+}
+
+void recursive_edit_returning_to(Line* line, int char_index) {
     RecursiveEditLevel level{};
     level.buffer = current_buffer;
     copy_string_n(level.name, current_buffer->name, 127);
-    level.mark = make_mark(current_buffer->line, current_buffer->char_index, 1);
+    level.mark = make_mark(line, char_index, 1);
     recursive_edit_levels.push_back(&level);
     ScopeExit pop([] { recursive_edit_levels.pop_back(); });
     ++recursion_depth;

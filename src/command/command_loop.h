@@ -10,6 +10,7 @@
 namespace wenx {
 
 struct Buffer;
+struct Line;
 
 // The kinds of commands, through which consecutive commands cooperate.
 enum CommandKind : int {
@@ -30,5 +31,11 @@ void command_loop(int nested);
 // with the point clamped to it; when the store cannot give the line back the
 // working line is kept.
 void reload_point_line();
+
+// recursive-edit with its return place at (line, char_index) of the current
+// buffer instead of the point: the point stays where it is for the edit, and
+// goes to that place (moved by the edits around it, a floating mark) when the
+// level ends, unless a numeric argument is in force then.
+void recursive_edit_returning_to(Line* line, int char_index);
 
 }  // namespace wenx

@@ -42,6 +42,9 @@ int console_write(int handle, const void* data, std::size_t n) {
     return platform::dos_write(handle, data, n);
 }
 
+// The DOS write hands the bytes to the terminal at once.
+void console_flush_output() {}
+
 bool console_wait_key(std::int64_t timeout_ms) { return platform::terminal_wait_input(timeout_ms); }
 
 }  // namespace wenx

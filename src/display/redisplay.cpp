@@ -191,7 +191,7 @@ void update_row_by_characters(int row, ScreenLine& d) {
         format_into_n(text, number_margin + 1, "%6D  ", d.line_number);
         margin = number_margin;
     }
-    expand_line_text(d.offset, line_text(d.line), text + margin, terminal_columns - margin,
+    expand_line_text(d.offset, line_text(d.line), text + margin, terminal_columns - 1 - margin,
                      d.window->flags & window_visible_spaces);
     if (update_row_by_char_ops(text, row, 0)) {
         physical_screen[row] = d;

@@ -531,11 +531,58 @@ int letter_key(unsigned char final, Modifiers m) {
     }
 }
 
+// The key of a character code page 437 lacks: none, and the keyboard beeps.
+constexpr int untypable_key = -2;
+
+// The code-page-437 character of a Unicode character, -1 when there is none.
+// Code page 437's pictures of the control codes are not typed: they would be
+// control keys.
+int to_cp437(char32_t u) {
+    if (u < 0x80) return int(u);
+    for (int c = 0x80; c < 0x100; ++c)
+        if (cp437[c] == u) return c;
+    return -1;
+}
+
+// A character key: the character with its scan code (none above 7Fh, typed
+// with Alt and the keypad on a PC); c below 0 is a character code page 437
+// lacks.
+int character_code_key(int c) {
+    if (c < 0) return untypable_key;
+    if (c == 0) return key_of_scan(scan_ctrl_at);
+    if (c < 0x80) return (ascii_scan_codes[std::size_t(c)] << 8) | c;
+    return c;
+}
+
+// A character typed with modifiers, in the forms a terminal reports such a
+// key in (CSI 27 ; m ; code ~ and CSI code ; m u), as the PC keyboard gives
+// it: with Alt, the keys of the top row (1 to 0, minus, equals) give their
+// Alt codes 78h to 83h and the letters their own scan codes, with AL 0, and
+// no other key gives anything; without Alt, Ctrl makes a letter (and @ [ \ ]
+// ^ _) its control code, and the character is typed as it is otherwise.
+int modified_character_key(int code, Modifiers m) {
+    if (code <= 0 || code > 0x10FFFF) return -1;
+    if (m.alt) {
+        if (code >= 0x80) return -1;
+        int scan = ascii_scan_codes[std::size_t(code)];
+        if (scan >= 0x02 && scan <= 0x0D) return key_of_scan(scan + 0x76);
+        bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+        return letter ? key_of_scan(scan) : -1;
+    }
+    // The control code with the scan code of the key it was typed on, as
+    // the PC gives Ctrl-I (1709h) apart from Tab (0F09h).
+    if (m.ctrl && ((code >= '@' && code <= '_') || (code >= 'a' && code <= 'z')))
+        return (ascii_scan_codes[std::size_t(code)] << 8) | (code & 0x1F);
+    return character_code_key(to_cp437(char32_t(code)));
+}
+
 int csi_key(const int* params, int count, unsigned char final) {
     Modifiers m = modifiers_of(count >= 2 ? params[1] : 1);
     if (final == 'Z') return key_of_scan(scan_back_tab);
+    if (final == 'u') return modified_character_key(count >= 1 ? params[0] : 0, m);
     if (final != '~') return letter_key(final, m);
     int n = count >= 1 ? params[0] : 0;
+    if (n == 27 && count >= 3) return modified_character_key(params[2], m);
     switch (n) {
         case 1:
         case 7: return cursor_key(scan_home, m);
@@ -552,27 +599,16 @@ int csi_key(const int* params, int count, unsigned char final) {
     return -1;  // F11, F12 and the rest: no key of the PC keyboard
 }
 
-// The code-page-437 character of a Unicode character, -1 when there is none.
-// Code page 437's pictures of the control codes are not typed: they would be
-// control keys.
-int to_cp437(char32_t u) {
-    if (u < 0x80) return int(u);
-    for (int c = 0x80; c < 0x100; ++c)
-        if (cp437[c] == u) return c;
-    return -1;
-}
-
 // One decoding step: the bytes taken and the key made of them (-1: none, the
-// bytes dropped); taken 0 when more bytes are needed to decide.
+// bytes dropped; untypable_key: dropped with a beep); taken 0 when more bytes
+// are needed to decide.
 struct Decoded {
     int taken = 0;
     int key = -1;
 };
 
 Decoded character_key(int taken, int c) {
-    if (c < 0) return {taken, -1};
-    if (c < 0x80) return {taken, (ascii_scan_codes[std::size_t(c)] << 8) | c};
-    return {taken, c};  // typed with Alt and the keypad: no scan code
+    return {taken, character_code_key(c)};
 }
 
 constexpr Decoded escape_key{1, (0x01 << 8) | 0x1B};
@@ -648,7 +684,6 @@ Decoded decode_utf8(const unsigned char* b, int n, bool final) {
 Decoded decode(const unsigned char* b, int n, bool final) {
     unsigned c = b[0];
     if (c == 0x1B) return decode_escape(b, n, final);
-    if (c == 0) return {1, key_of_scan(scan_ctrl_at)};
     if (c < 0x80) return character_key(1, int(c));
     return decode_utf8(b, n, final);
 }
@@ -677,6 +712,12 @@ bool decode_a_key(bool wait) {
             d = decode(g_pending, g_pending_length, true);
         }
         take_bytes(d.taken);
+        if (d.key == untypable_key) {
+            // A PC keyboard cannot type it: the beep is heard at once.
+            if (g_monitor.attached && g_monitor.bells_pending < 4) ++g_monitor.bells_pending;
+            draw();
+            continue;
+        }
         g_next_key = d.key;
     }
     return true;

@@ -23,9 +23,12 @@
 // The keyboard reads the terminal's bytes and hands out what a PC keyboard
 // would: a character key as its character (AL, CP437) with its scan code (AH);
 // the terminal's escape sequences for the cursor, editing and function keys as
-// AL = 0 with the PC scan code in AH; UTF-8 characters (and, where a byte is
-// no UTF-8, the Latin-1 character of the byte) as their code-page-437
-// character, or not at all when code page 437 lacks them.  ESC followed by
+// AL = 0 with the PC scan code in AH; a character the terminal reports with
+// its modifiers (CSI 27 ; m ; code ~ and CSI code ; m u) as the PC gives it,
+// so Alt 1 to Alt 0, Alt Minus, Alt Equals and Alt with a letter are their
+// Alt keys; UTF-8 characters (and, where a byte is no UTF-8, the Latin-1
+// character of the byte) as their code-page-437 character, or, when code page
+// 437 lacks them, not at all, and the speaker beeps instead.  ESC followed by
 // anything but the start of a sequence is the key ESC; a sequence still
 // incomplete 50 ms after its last byte came is taken as the keys typed; a
 // complete sequence the PC keyboard has no key for is dropped.

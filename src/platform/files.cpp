@@ -323,7 +323,9 @@ int dos_set_binary(int handle, bool binary) {
     int fd = handle_fd(handle);
     if (fd < 0) return -1;
     set_binary_flag(handle, binary);
-    if (internal::is_terminal_output(fd) || internal::is_terminal_input(fd))
+    // Handle 1 is the console's: its binary mode is the terminal's raw mode,
+    // which takes in the keyboard also when the output is redirected.
+    if (handle == 1 || internal::is_terminal_output(fd) || internal::is_terminal_input(fd))
         internal::terminal_set_raw(binary);
     return 0;
 }

@@ -56,8 +56,8 @@ int dos_truncate(int handle, long length);
 int dos_commit(int handle);
 
 // Text or binary mode is kept per handle as a flag.  Files are bytes either
-// way; a handle that is a terminal is the console, whose binary mode is the
-// terminal's raw mode (see terminal.h).
+// way; handle 1, and any handle that is a terminal, is the console, whose
+// binary mode is the terminal's raw mode (see terminal.h).
 int dos_set_binary(int handle, bool binary);
 bool dos_is_binary(int handle);
 bool dos_is_terminal(int handle);

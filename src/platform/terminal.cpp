@@ -5,6 +5,10 @@
 //  - the settings are captured once, at the first switch to raw mode, and are
 //    the only settings ever put back; a terminal never switched to raw is
 //    never written to, so whatever others set on it stays;
+//  - raw mode is set on the keyboard (standard input) whenever it is a
+//    terminal, whatever standard output is, and on the screen (standard
+//    output) when it is a terminal too, so that keys never echo or signal
+//    and output is never translated;
 //  - `g_raw` is true exactly while the terminal may hold our raw settings: it
 //    is raised before the raw settings are applied and lowered only after the
 //    saved ones are back, so a signal arriving in between restores too much
@@ -16,6 +20,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,8 +39,15 @@ namespace platform {
 namespace {
 
 // --- Settings, shared with the signal handlers. ---
-termios g_saved;
-int g_tty_fd = -1;
+// The terminals the editor sets raw: the keyboard (standard input) when it
+// is a terminal, and the screen (standard output) when it is a terminal of
+// its own; each with the settings found on it.
+struct SavedTerminal {
+    termios settings;
+    int fd;
+};
+SavedTerminal g_saved[2];
+volatile sig_atomic_t g_saved_count = 0;
 volatile sig_atomic_t g_saved_valid = 0;
 volatile sig_atomic_t g_raw = 0;
 
@@ -51,11 +63,35 @@ std::size_t g_input_end = 0;
 
 InputEndHandler g_input_end_handler = nullptr;
 
+// The terminal the editor's session runs on: the keyboard's, else the
+// screen's; -1 when neither is a terminal.
 int terminal_fd() {
-    if (g_tty_fd >= 0) return g_tty_fd;
-    if (isatty(1)) return 1;
+    if (g_saved_valid) return g_saved[0].fd;
     if (isatty(0)) return 0;
+    if (isatty(1)) return 1;
     return -1;
+}
+
+bool same_device(int a, int b) {
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// Captures the settings of the terminals once: false when there is none.
+bool capture_settings() {
+    if (g_saved_valid) return true;
+    int count = 0;
+    for (int fd : {0, 1}) {
+        if (!isatty(fd) || (count > 0 && same_device(fd, g_saved[0].fd))) continue;
+        if (tcgetattr(fd, &g_saved[count].settings) != 0) continue;
+        g_saved[count].fd = fd;
+        ++count;
+    }
+    if (count == 0) return false;
+    g_saved_count = count;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_saved_valid = 1;
+    return true;
 }
 
 termios raw_settings(const termios& from) {
@@ -71,22 +107,24 @@ termios raw_settings(const termios& from) {
     return t;
 }
 
-int set_settings(const termios& t) {
+int set_settings(int fd, const termios& t) {
     int r;
-    do r = tcsetattr(g_tty_fd, TCSADRAIN, &t);
+    do r = tcsetattr(fd, TCSADRAIN, &t);
     while (r != 0 && errno == EINTR);
     return r;
 }
 
 void put_saved_settings() {
     if (!g_saved_valid || !g_raw) return;
-    set_settings(g_saved);
+    for (int i = 0; i < g_saved_count; ++i) set_settings(g_saved[i].fd, g_saved[i].settings);
     g_raw = 0;
 }
 
 // Async-signal-safe: the handlers call it.
 void restore_from_signal() {
-    if (g_saved_valid && g_raw) tcsetattr(g_tty_fd, TCSADRAIN, &g_saved);
+    if (!g_saved_valid || !g_raw) return;
+    for (int i = 0; i < g_saved_count; ++i)
+        tcsetattr(g_saved[i].fd, TCSADRAIN, &g_saved[i].settings);
 }
 
 // Async-signal-safe: the handlers call it.
@@ -159,21 +197,14 @@ namespace internal {
 void terminal_set_raw(bool raw) {
     if (raw) {
         if (g_raw) return;
-        int fd = terminal_fd();
-        if (fd < 0) return;
         firmware_flush_output();
-        if (!g_saved_valid) {
-            termios now;
-            if (tcgetattr(fd, &now) != 0) return;
-            g_saved = now;
-            g_tty_fd = fd;
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            g_saved_valid = 1;
-        }
-        termios r = raw_settings(g_saved);
+        if (!capture_settings()) return;
         g_raw = 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        if (set_settings(r) != 0) g_raw = 0;
+        bool any = false;
+        for (int i = 0; i < g_saved_count; ++i)
+            if (set_settings(g_saved[i].fd, raw_settings(g_saved[i].settings)) == 0) any = true;
+        if (!any) g_raw = 0;
     } else {
         if (!g_raw) return;
         firmware_flush_output();

@@ -2,7 +2,9 @@
 //
 // The terminal is the editor's standard input and output (descriptors 0 and 1).
 // Its settings are saved the first time the console is switched to binary
-// mode (dos_set_binary(1, true) on a terminal); binary mode is raw mode: no
+// mode (dos_set_binary(1, true)); binary mode is raw mode, set on standard
+// input whenever it is a terminal, whatever standard output is, and on
+// standard output when it is a terminal (of its own or the same): no
 // echo, no canonical input, no signal keys, no flow control, no CR/LF
 // translation in or out, 8-bit characters.  Text mode puts the saved settings
 // back.  Both are set with TCSADRAIN.  The saved settings are put back on every

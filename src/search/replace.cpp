@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "command/command_loop.h"
 #include "command/command_procs.h"
 #include "command/key_reader.h"
 #include "command/prompt.h"
@@ -58,7 +59,6 @@ int answer_key() {
 }  // namespace
 
 void query_replace_edit() {
-    set_point(current_buffer->line, match_start_index);
     set_message("Type C-X C-C to continue with query replace.");
 
     // Searches and replacements of the recursive edit must not disturb the
@@ -79,10 +79,11 @@ void query_replace_edit() {
         std::memcpy(last_search_string, saved_search, sizeof saved_search);
         std::memcpy(replacement_string, saved_replacement, sizeof saved_replacement);
     });
-    // The recursive edit's own floating mark stands at the match start: it
-    // follows the edits around it, survives the buffer being killed, and
-    // brings the point back unless a numeric argument is in force.
-    cmd_recursive_edit();
+    // The point stays where the search left it, after the match; the level's
+    // own floating mark stands at the match start instead: it follows the
+    // edits around it, goes with the buffer when that is killed, and brings
+    // the point back unless a numeric argument is in force.
+    recursive_edit_returning_to(current_buffer->line, match_start_index);
 }
 
 int replace_loop(int query, Line* start_line, int start_index, Line* end_line, int end_index) {
@@ -90,10 +91,9 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
     bool stop = false;
     bool asking = query != 0;
     // The undo record: the line of the last replacement and the address of
-    // its text just before it, and where that match began.
+    // its text just before it.
     Line* undo_line = nullptr;
     std::uint32_t undo_address = 0;
-    int undo_index = 0;
 
     save_line_buffer();
     search_direction = 1;
@@ -176,8 +176,11 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
                                 current_buffer->char_index = fetched_line_length;
                         }
                         --count;
+                        // The whole line is searched again, before the start
+                        // position too: its text may differ from what was
+                        // offered before.
                         line = undo_line;
-                        index = undo_index;
+                        index = 0;
                         undo_line = nullptr;
                         break;
                     case 'P':
@@ -211,7 +214,6 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
             save_line_buffer();
             undo_line = line;
             undo_address = line->address & ~line_changed_bit;
-            undo_index = start;
         }
         rebuild_point_line(0);
         ++count;

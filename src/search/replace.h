@@ -41,10 +41,10 @@ void replace_command(int query, int in_region);
 // looked at.  While asking, a recursive edit may change the buffer: the range
 // then runs from the point to the end of the buffer.
 int replace_loop(int query, Line* start_line, int start_index, Line* end_line, int end_index);
-// The recursive edit of query replace: the point goes to the start of the
-// match (where the recursive edit returns unless a numeric argument is in
-// force when it ends); the pattern, the replacement and the search default
-// are kept over it.
+// The recursive edit of query replace: the point stays where it is (after
+// the match, or at its start when C-W deleted it) and goes to the start of
+// the match when the edit ends, unless a numeric argument is in force then;
+// the pattern, the replacement and the search default are kept over it.
 void query_replace_edit();
 
 }  // namespace wenx

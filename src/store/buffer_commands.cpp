@@ -177,13 +177,16 @@ void cmd_kill_some_buffers() {
 
 void cmd_list_buffers() {
     constexpr const char* row = "%-2s %-5s %-11s %-1s %-*s  %-s";
+    // Typeout into a buffer may make one ("Buffer list.1" when the user's
+    // text is in "Buffer list"): the name column is measured after it, so
+    // that its own row lines up too.
+    typeout_start("Buffer list", 1);
     int width = 11;
     for (const Buffer* b = buffer_list; b; b = b->next)
         if (visible(b) && b->name) {
             int length = static_cast<int>(std::strlen(b->name));
             if (length > width) width = length;
         }
-    typeout_start("Buffer list", 1);
     typeout("(* means buffer needs saving)");
     typeout("(+ means file hasn't been read yet)");
     typeout("");

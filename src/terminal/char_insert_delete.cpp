@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/redisplay.h"
-#include "edit/char_class.h"
 #include "store/stream.h"
 #include "terminal/screen.h"
 #include "terminal/terminal_caps.h"
@@ -95,40 +93,6 @@ void compute_char_costs() {
     cost_im = length_or(cap::im, 0);
     cost_ce = length_or(cap::ce, 0);
     use_id_char = cap::ic || cap::im || cap::IC ? 1 : 0;
-}
-
-void expand_line_text(int offset, const char* text, char* out, int max, int visible_spaces) {
-    if (max < 1) {
-        // No room at all (a numbered row on a screen narrower than its
-        // margin): there is not even a place for the "!".
-        out[0] = '\0';
-        return;
-    }
-    int column = 0;
-    int written = 0;
-    auto put = [&](int ch) {
-        if (column >= offset && written < max) out[written++] = static_cast<char>(ch);
-        ++column;
-    };
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        int c = *p;
-        if (c == '\t') {
-            int n = tab_width(column);
-            put(visible_spaces ? '>' : ' ');
-            while (--n > 0) put(' ');
-        } else if (screen_class(c) & class_control) {
-            // As the row writer draws it: a caret and the letter, "?" for DEL.
-            put('^');
-            put((c & 0x7F) ^ 0x40);
-        } else {
-            put(c == ' ' && visible_spaces ? '_' : c & 0x7F);
-        }
-        if (written >= max) {
-            out[max - 1] = '!';
-            break;
-        }
-    }
-    out[written] = '\0';
 }
 
 int count_equal_chars(const unsigned char* a, const unsigned char* b, int n) {

@@ -37,17 +37,8 @@ void set_insert_mode(int on);
 // or IC).  Called once by the terminal set-up, after its fix-ups.
 void compute_char_costs();
 
-// Writes into out the characters of a line's text as the screen shows them
-// from column offset on (tabs to `internal-tabstop` stops, control characters
-// as ^X, with visible_spaces '_' for a space and '>' for a tab's first
-// column), at most max characters and a NUL.  A line whose shown columns from
-// offset reach max ends in "!" at position max - 1.  Every character written
-// is a printable 7-bit one, so the text is also the row's cells.  max below 1
-// gives an empty text.
-void expand_line_text(int offset, const char* text, char* out, int max, int visible_spaces);
-
 // Brings the screen row, from column on, towards the text (one whole row,
-// printable 7-bit characters as expand_line_text writes them) by character
+// printable 7-bit characters as expand_line_text, screen.h, writes them) by character
 // insertion and deletion where they pay.  The row is taken to be right when
 // it shows what the row writer would make of the text: a text that reaches
 // the last column shows "!" in the column before it instead.  Returns 1 when

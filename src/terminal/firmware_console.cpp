@@ -49,6 +49,8 @@ int console_write(int handle, const void* data, std::size_t n) {
     return 0;
 }
 
+void console_flush_output() { platform::firmware_flush_output(); }
+
 bool console_wait_key(std::int64_t timeout_ms) {
     platform::firmware_flush_output();
     return platform::terminal_wait_input(timeout_ms);

@@ -173,6 +173,7 @@ int screen_put_string(const char* text, int standout, int check);
 // offset (raised to where display really starts when a tab or control
 // character straddles it), with the window's visible spaces; always gives way
 // to typed keys.  1 or 0 as screen_put_string.  The rest of the row is left.
+// The cells are those expand_line_text builds (termcap programs).
 int screen_put_line(int row);
 // Insert: n blank rows appear at top and rows top .. bottom - n move down;
 // delete: rows top .. top + n - 1 vanish, the rows below move up and n blank
@@ -200,5 +201,22 @@ extern int standout_mode_on;
 void set_standout_mode(int on);
 // 1 when the terminal has a standout string (so), else 0.
 int terminal_has_standout();
+
+// The cells a row shows for a buffer line's text from column offset of the
+// line on: the one description of a line's row, which screen_put_line writes
+// and the row update by character insertion and deletion compares with the
+// image, so that the screen is the same whichever way a row is written.
+// Tabs are expanded from the line's column 0, control characters shown as ^X
+// ("^?" for DEL), other bytes as their low seven bits; with visible_spaces a
+// space shows '_' and a tab's first column '>'.  A tab or control character
+// that straddles offset is left out whole, and offset is raised to the column
+// where the cells really start (a text that is empty or ends before offset
+// leaves it alone).  At most room cells (room is the columns up to, not
+// including, the row's last one; at most 255), NUL-terminated in out (room +
+// 1 bytes): where the room runs out its last cell is "!" when more text
+// follows or the character that did not fit came from a tab or a control
+// character, else that character.  Returns the number of cells; 0 when the
+// text ends before offset.
+int expand_line_text(int& offset, const char* text, char* out, int room, int visible_spaces);
 
 }  // namespace wenx

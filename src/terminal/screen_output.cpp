@@ -9,6 +9,8 @@
 // pass for standout.  This file alone keeps standout_mode_on: so and se are
 // sent only by set_standout_mode.  The last screen column is never written.
 
+#include <algorithm>
+
 #include "command/key_reader.h"
 #include "display/message.h"
 #include "display/redisplay.h"
@@ -42,38 +44,6 @@ int reachable_standout(int wanted) {
     if (wanted == standout_mode_on) return wanted;
     return (wanted ? cap::so : cap::se) ? wanted : standout_mode_on;
 }
-
-// One row's output from the image cursor: counts the room up to, not
-// including, the last column, and fills the last position written.
-class RowOutput {
-  public:
-    explicit RowOutput(unsigned char standout)
-        : standout_(standout), room_(static_cast<int>(image_limit - image_cursor)) {}
-
-    bool has_room() const { return room_ > 0; }
-
-    // Writes one output character; false when it is the one that reached the
-    // last position, which is then held back for finish_cut.
-    bool put(unsigned char c) {
-        if (--room_ == 0) {
-            held_ = c;
-            return false;
-        }
-        screen_put_char(standout_ | c);
-        return true;
-    }
-
-    // The last position gets "!" when the text goes on, else the held
-    // character itself.
-    void finish_cut(bool text_goes_on) {
-        screen_put_char(standout_ | (text_goes_on ? '!' : held_));
-    }
-
-  private:
-    unsigned char standout_;
-    int room_;
-    unsigned char held_ = ' ';
-};
 
 // The typeahead check of the row writers: true when a key is waiting.
 bool key_waiting() {
@@ -132,66 +102,102 @@ void screen_put_char(int ch) {
 
 namespace {
 
-// Draws text from p through out, tabs expanded from screen column col and
-// control characters as ^X, ending in "!" where it is cut; with visible,
-// spaces show as '_' and a tab's first column as '>'.  With check, gives way
-// to a typed key.  1 when written, 0 when a key was waiting.
-int draw_text(RowOutput& out, const unsigned char* p, int col, bool visible, bool check) {
+// A row's cells: terminal_columns is at most 256 and the last is never written.
+constexpr int max_row_cells = 255;
+
+// The cells the row writers show for a text drawn from column col (tab stops
+// count from col's origin), at most room of them, NUL-terminated in out
+// (room + 1 bytes): tabs expanded, control characters as ^X ("^?" for DEL),
+// every other byte as its low seven bits; with visible, a space shows '_'
+// and a tab's first column '>'.  Where the room runs out, its last position
+// shows "!" when more text follows or when the character that did not fit
+// came from a tab or a control character, else that character itself.
+// Returns the number of cells.
+int expand_text(const unsigned char* p, int col, int room, bool visible, char* out) {
+    int n = 0;
+    if (room > 0) {
+        // False when the cell took the last position of the room.
+        auto put = [&](int cell) {
+            out[n++] = static_cast<char>(cell);
+            return n < room;
+        };
+        for (; *p; ++p) {
+            int c = *p;
+            bool fitted;
+            bool expanded = true;
+            if (c == '\t') {
+                int width = tab_width(col);
+                col += width;
+                fitted = put(visible ? '>' : ' ');
+                while (fitted && --width > 0) fitted = put(' ');
+            } else if (is_control(c)) {
+                fitted = put('^') && put(control_letter(c));
+                col += 2;
+            } else {
+                expanded = false;
+                fitted = put(c == ' ' && visible ? '_' : c & 0x7F);
+                col += 1;
+            }
+            if (!fitted) {
+                if (expanded || p[1] != '\0') out[n - 1] = '!';
+                break;
+            }
+        }
+    }
+    out[n] = '\0';
+    return n;
+}
+
+// Writes n cells at the image cursor, with standout's bit on each.  With
+// check, gives way to a typed key: 1 when written, 0 when a key was waiting.
+int put_cells(const char* cells, int n, unsigned char standout, bool check) {
     int result = 1;
-    for (; *p; ++p) {
+    for (int k = 0; k < n; ++k) {
         if (check && key_waiting()) {
             result = 0;
             break;
         }
-        int c = *p;
-        bool fitted = true;
-        bool expanded = true;
-        if (c == '\t') {
-            int n = tab_width(col);
-            col += n;
-            fitted = out.put(visible ? '>' : ' ');
-            while (fitted && --n > 0) fitted = out.put(' ');
-        } else if (is_control(c)) {
-            fitted = out.put('^') && out.put(control_letter(c));
-            col += 2;
-        } else {
-            expanded = false;
-            fitted = out.put(c == ' ' && visible ? '_' : static_cast<unsigned char>(c & 0x7F));
-            col += 1;
-        }
-        if (!fitted) {
-            out.finish_cut(expanded || p[1] != '\0');
-            break;
-        }
+        screen_put_char(standout | static_cast<unsigned char>(cells[k]));
     }
     extend_row_end();
     return result;
 }
 
+int room_on_row() {
+    return std::min(static_cast<int>(image_limit - image_cursor), max_row_cells);
+}
+
 }  // namespace
 
 int screen_put_string(const char* text, int standout, int check) {
-    RowOutput out(standout ? cell_standout : 0);
-    if (!out.has_room()) return 1;
+    int room = room_on_row();
+    if (room <= 0) return 1;
+    char cells[max_row_cells + 1];
     // Tab stops count from screen column 0.
-    return draw_text(out, reinterpret_cast<const unsigned char*>(text), image_column, false,
-                     check != 0);
+    int n =
+        expand_text(reinterpret_cast<const unsigned char*>(text), image_column, room, false, cells);
+    return put_cells(cells, n, standout ? cell_standout : 0, check != 0);
+}
+
+int expand_line_text(int& offset, const char* text, char* out, int room, int visible_spaces) {
+    out[0] = '\0';
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    // An empty text leaves the offset as it was asked for.
+    if (!*p) return 0;
+    int col = skip_to_column(p, offset);
+    if (col < 0) return 0;  // the text ends before the offset: the row stays empty
+    offset = col;
+    return expand_text(p, col, std::min(room, max_row_cells), visible_spaces != 0, out);
 }
 
 int screen_put_line(int row) {
     ScreenLine& d = desired_screen[row];
-    RowOutput out(0);
-    if (!out.has_room()) return 1;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(line_text(d.line));
+    int room = room_on_row();
+    if (room <= 0) return 1;
+    char cells[max_row_cells + 1];
     bool visible = d.window && (d.window->flags & window_visible_spaces);
-    int col = 0;
-
-    if (*p) {
-        col = skip_to_column(p, d.offset);
-        if (col < 0) return 1;  // the text ends before the offset: the row stays empty
-        d.offset = col;
-    }
-    return draw_text(out, p, col, visible, true);
+    int n = expand_line_text(d.offset, line_text(d.line), cells, room, visible);
+    return put_cells(cells, n, 0, true);
 }
 
 void clear_to_eol() {

@@ -106,6 +106,33 @@ TEST_F(Pc, FunctionKeysAreNamedByTheirPcNames) {
     ASSERT_TRUE(s.wait_row(message_row, "[C-X C-Q unbound]"));
 }
 
+// A terminal that reports Alt and a digit with its modifier reaches Alt 1 to
+// Alt 0 (select-buffer-1 to select-buffer-10), in both of its forms.
+TEST_F(Pc, AltDigitsReportedWithTheirModifierSelectBuffers) {
+    dir.write_file("a.txt", "alpha\n");
+    dir.write_file("b.txt", "beta\n");
+    Session& s = started({"a.txt", "b.txt"});
+    ASSERT_TRUE(mode_line_shows(s, mode_line_row, "Buffer: a.txt"));
+    s.send("\x1b[27;3;49~");  // Alt 1
+    ASSERT_TRUE(mode_line_shows(s, mode_line_row, "Buffer: Main"));
+    // The buffers are Main, the prompts' *minibuf*, a.txt and b.txt.
+    s.send("\x1b[52;3u");  // Alt 4
+    ASSERT_TRUE(mode_line_shows(s, mode_line_row, "Buffer: b.txt"));
+    EXPECT_TRUE(s.wait_row(0, "beta"));
+    s.send("\x1b[27;3;48~");  // Alt 0: select-buffer-10
+    EXPECT_TRUE(s.wait_row(message_row, "[No such buffer]"));
+}
+
+// A character code page 437 lacks is not typed: the bell rings instead.
+TEST_F(Pc, ACharacterCodePage437LacksRingsTheBell) {
+    Session& s = started();
+    Mark before = s.mark();
+    s.send("\xe2\x82\xac");  // the euro sign
+    ASSERT_TRUE(s.wait_output("\a", before));
+    s.send("x");
+    ASSERT_TRUE(s.wait_row(0, "x"));
+}
+
 TEST_F(Pc, UmlautsAreLettersTypedAndShownInUtf8AndSavedInCodePage437) {
     dir.write_file("u.txt", "\x84\x94\x81 \x8E\x99\x9A\n");
     Session& s = started({"u.txt"});

@@ -45,6 +45,10 @@ TEST_P(Processes, ShellCommandShowsItsOutputInAnotherWindow) {
     ASSERT_TRUE(s.wait_row_contains(message_row, ": shell-command"));
     answer(s, "printf 'one\\ntwo\\n'; echo oops >&2; exit 1");
     ASSERT_TRUE(s.wait_row(message_row, "[printf 'one\\ntwo\\n'; echo oops >&2; exit 1: exited (1)]"));
+    // The message line is drawn before the windows' rows.
+    ASSERT_TRUE(s.wait_until("the output's window", [](const Screen& screen) {
+        return screen.contains("Buffer: printf") && screen.contains("oops");
+    }));
     Screen sc = s.screen();
     auto one = sc.find("one");
     ASSERT_TRUE(one) << sc.dump();

@@ -1,6 +1,7 @@
 // Redisplay in the running editor: what reaches the terminal after a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,6 +99,42 @@ TEST_P(Redisplay, NextPageAtTheEndRingsTheBellOnly) {
     ASSERT_TRUE(s.wait_output("\a", before));
     ASSERT_TRUE(s.wait_quiet());
     EXPECT_EQ(s.output_since(before), "\a");
+}
+
+// The visible bell is shown, then taken back after its pause: its first
+// half reaches the terminal before the pause, not together with the second.
+TEST_P(Redisplay, TheVisibleBellFlashesForItsPause) {
+    dir.write_file("wenx.rc", "set visible-bell on\n");
+    Session& s = start(editor_options(GetParam().path, {}, "wenx-slowvb"));
+    ASSERT_TRUE(s.wait_row_contains(22, "WENX"));
+    ASSERT_TRUE(s.wait_quiet());
+    Mark before = s.mark();
+    s.keys("C-V");
+    ASSERT_TRUE(s.wait_output("\x1b[?5h", before));
+    Clock::time_point flashed = Clock::now();
+    EXPECT_EQ(s.output_since(before).find("\x1b[?5l"), std::string::npos)
+        << "the flash is taken back only after its pause";
+    ASSERT_TRUE(s.wait_output("\x1b[?5h\x1b[?5l", before));
+    EXPECT_GE(Clock::now() - flashed, milliseconds(300));
+    ASSERT_TRUE(s.wait_quiet());
+    EXPECT_EQ(s.output_since(before).find('\a'), std::string::npos) << "no audible bell";
+}
+
+// On a terminal that pads with pad characters, the delay is those
+// characters: they are sent in the terminal stream's blocks, not one write
+// each.
+TEST_P(Redisplay, AVisibleBellPaddedWithPadCharactersIsNotWrittenByteByByte) {
+    dir.write_file("wenx.rc", "set visible-bell on\n");
+    Session& s = start(editor_options(GetParam().path, {}, "wenx-padvb"));
+    ASSERT_TRUE(s.wait_row_contains(22, "WENX"));
+    ASSERT_TRUE(s.wait_quiet());
+    Mark before = s.mark();
+    s.keys("C-V");
+    ASSERT_TRUE(s.wait_output("\x1b[?5l", before));
+    ASSERT_TRUE(s.wait_quiet());
+    std::string out = s.output_since(before);
+    EXPECT_GT(std::count(out.begin(), out.end(), '\0'), 100) << "the padding is sent";
+    EXPECT_LT(s.chunks_since(before), 50u);
 }
 
 // The rows of a window at the top of the screen showing lines from `top` on.

@@ -88,16 +88,36 @@ TEST_P(Search, QueryReplaceEditsInARecursiveEdit) {
     ASSERT_TRUE(s.wait_row(message_row, "Replace (Type '?' for help)?"));
     s.keys("C-R");
     ASSERT_TRUE(s.wait_row(message_row, "Type C-X C-C to continue with query replace."));
-    s.keys("big SPC");
-    ASSERT_TRUE(s.wait_row(0, "big cat dog cat"));
+    // The point stays after the match while the user edits.
+    EXPECT_TRUE(wait_cursor(s, {0, 3}));
+    s.keys("X");
+    ASSERT_TRUE(s.wait_row(0, "catX dog cat"));
     s.keys("C-X C-C");
     // Back at the match, which is asked about again.
     ASSERT_TRUE(s.wait_row(message_row, "Replace (Type '?' for help)?"));
-    EXPECT_TRUE(wait_cursor(s, {0, 7}));
+    EXPECT_TRUE(wait_cursor(s, {0, 3}));
     s.keys("y y");
     ASSERT_TRUE(s.wait_row(message_row, "[Point pushed] (2 substitutions)"));
-    EXPECT_TRUE(s.wait_row(0, "big cow dog cow"));
-    EXPECT_EQ(save(s), "big cow dog cow\r\n");
+    EXPECT_TRUE(s.wait_row(0, "cowX dog cow"));
+    EXPECT_EQ(save(s), "cowX dog cow\r\n");
+}
+
+TEST_P(Search, QueryReplaceUndoSearchesTheLineAgain) {
+    Session& s = edit("x1 x2 x3 x4\n");
+    s.keys("C-F C-F C-F M-q x RET Y RET");
+    ASSERT_TRUE(s.wait_row(message_row, "Replace (Type '?' for help)?"));
+    ASSERT_TRUE(wait_cursor(s, {0, 4}));
+    s.keys("n");
+    ASSERT_TRUE(wait_cursor(s, {0, 7}));
+    s.keys("y");
+    ASSERT_TRUE(s.wait_row(0, "x1 x2 Y3 x4"));
+    ASSERT_TRUE(wait_cursor(s, {0, 10}));
+    s.keys("u");
+    ASSERT_TRUE(s.wait_row(0, "x1 x2 x3 x4"));
+    EXPECT_TRUE(wait_cursor(s, {0, 1})) << "x1 is offered next";
+    s.keys("y q");
+    ASSERT_TRUE(s.wait_row(message_row, "[Point pushed] (1 substitution)"));
+    EXPECT_EQ(save(s), "Y1 x2 x3 x4\r\n");
 }
 
 TEST_P(Search, FindTagVisitsTheDefinition) {

@@ -49,6 +49,33 @@ TEST_P(StartUp, LeavingEndsWithStatusZeroAndGivesTheTerminalBack) {
     EXPECT_EQ(files_left_in_tmp(), 0);
 }
 
+// Standard output redirected away from the terminal: the keyboard is still
+// the terminal, raw (no echo, C-C a key), the screen output goes where it was
+// sent, and C-X C-C leaves with status 0.  The output is passed on by tee so
+// that the test can watch it.
+TEST_P(StartUp, RedirectedOutputKeepsTheKeyboardRaw) {
+    dir.write_file("a.txt", "text\n");
+    std::string script =
+        std::string("{ ") + GetParam().path + " a.txt; echo \"[exit $?]\" >&2; } | tee out.bin";
+    Session& s = start(editor_options("/bin/sh", {"-c", script}));
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt"));
+    s.keys("X");
+    ASSERT_TRUE(s.wait_row(0, "Xtext"));
+    // C-C is the key 3 (unbound: the bell), not a signal to the pipeline.
+    Mark before = s.mark();
+    s.keys("C-C");
+    ASSERT_TRUE(s.wait_output("\a", before));
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "\"a.txt\" -"));
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_text("[exit 0]"));
+    ASSERT_TRUE(s.wait_exit());
+    EXPECT_EQ(dir.read_file("a.txt"), "Xtext\r\n");
+    EXPECT_NE(dir.read_file("out.bin").find("Buffer: a.txt"), std::string::npos);
+    EXPECT_EQ(s.output().find("X\r\n"), std::string::npos) << "no key was echoed";
+    EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
+}
+
 TEST_P(StartUp, UnboundKeys) {
     Session& s = start(editor());
     ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));

@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "display/typeout.h"
 #include "display/window.h"
+#include "edit/insert.h"
 #include "store/buffer.h"
 #include "store/buffer_commands.h"
 #include "store/errors.h"
@@ -163,6 +164,27 @@ TEST_F(BufferCommands, ListBuffersWidensTheNameColumn) {
     ASSERT_GE(texts.size(), 7u);
     EXPECT_EQ(texts[3], "NO Lines Type          Name                File");
     EXPECT_EQ(texts[6], "2  1     File          a-rather-long-name  [No file]");
+}
+
+TEST_F(BufferCommands, ListBuffersMeasuresTheBufferItIsTypedInto) {
+    // The user's text in "Buffer list": the listing goes into a fresh
+    // "Buffer list.1", whose name is longer than 11 and widens the column.
+    send_typeout_to_buffer = 1;
+    cmd_list_buffers();
+    Buffer* first = find_buffer_by_name("Buffer list");
+    ASSERT_NE(first, nullptr);
+    switch_to_buffer(first);
+    insert_string("mine", 0);
+    cmd_list_buffers();
+    Buffer* listing = find_buffer_by_name("Buffer list.1");
+    ASSERT_NE(listing, nullptr);
+    std::vector<std::string> texts = test::buffer_texts(listing);
+    ASSERT_GE(texts.size(), 8u);
+    EXPECT_EQ(texts[3], "NO Lines Type          Name           File");
+    // Every row's file column lines up with the heading's, the new buffer's
+    // own row included.
+    for (int r = 5; r < 8; ++r) EXPECT_EQ(texts[r].find("[No file]"), 38u) << texts[r];
+    EXPECT_NE(texts[7].find("Buffer list.1  [No file]"), std::string::npos) << texts[7];
 }
 
 }  // namespace

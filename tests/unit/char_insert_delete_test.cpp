@@ -457,58 +457,6 @@ TEST_F(RowUpdate, RandomUpdatesNeverLetTheImageDrift) {
     }
 }
 
-TEST(ExpandLineText, ShowsTheLineAsTheRowWriterDoes) {
-    struct Case {
-        int offset;
-        const char* text;
-        int max;
-        int visible;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {0, "plain text", 20, 0, "plain text"},
-        {0, "a\tb", 20, 0, "a       b"},
-        {0, "a\tb c", 20, 1, "a>      b_c"},
-        {0, "\x01x\x7f", 20, 0, "^Ax^?"},
-        // Bytes of 0x80 and above are shown by their low seven bits; 0x89 is
-        // a control character, not a tab.
-        {0, "\xe9t\xe9", 20, 0, "iti"},
-        {0, "\x89z", 20, 0, "^Iz"},
-        {0, "\xff", 20, 0, "^?"},
-        // From an offset: the columns before it are not written, even those
-        // of a tab or a control character that straddles it.
-        {3, "abcdef", 20, 0, "def"},
-        {4, "ab\tcd", 20, 1, "    cd"},
-        {1, "\x01z", 20, 0, "Az"},
-        {10, "short", 20, 0, ""},
-        // Cut: the last position shows "!", even when the line ends there.
-        {0, "abcdefghij", 5, 0, "abcd!"},
-        {0, "abcde", 5, 0, "abcd!"},
-        {0, "abcd", 5, 0, "abcd"},
-        {0, "abc\tdef", 5, 0, "abc !"},
-        {0, "abc\x01", 5, 0, "abc^!"},
-        {2, "abcdefghij", 5, 0, "cdef!"},
-        {0, "abc", 1, 0, "!"},
-        // No room at all.
-        {0, "abc", 0, 0, ""},
-        {0, "abc", -3, 0, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.offset) + " in " +
-                     std::to_string(c.max));
-        char out[64];
-        std::memset(out, '#', sizeof out);
-        expand_line_text(c.offset, c.text, out, c.max, c.visible);
-        EXPECT_STREQ(out, c.expected);
-    }
-    int saved = internal_tabstop;
-    internal_tabstop = 4;
-    char out[64];
-    expand_line_text(0, "a\tb", out, 20, 0);
-    EXPECT_STREQ(out, "a   b");
-    internal_tabstop = saved;
-}
-
 // Through redisplay: a character typed in the middle of the point line is
 // sent as one insertion, a numbered window's margin included; with the
 // variable off the rest of the row is written again.

@@ -19,6 +19,7 @@
 #include "display/paging.h"
 #include "display/typeout.h"
 #include "display/window.h"
+#include "edit/insert.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/build.h"
@@ -651,21 +652,82 @@ TEST_F(Redisplay, AModeLineMovedByADeletionShowsItsOwnWindow) {
     EXPECT_NE(screen->row_text(22).find("(10:00)"), std::string::npos);
 }
 
-// With use-i/d-char on, rows are built whole and written where the character
-// operations do not settle them: the screen is the same as without.
-TEST_F(Redisplay, RowsBuiltForCharacterUpdatesShowTheSame) {
-    std::string long_line(120, 'y');
-    Buffer* b = make_buffer("Main", {"a\tb c", "ctl\x01", long_line});
-    Window* w = show(b);
-    w->flags |= window_number_lines | window_visible_spaces;
-    set_window_top(w, b->first_line);
-    use_id_char = 1;
-    draw();
-    EXPECT_EQ(screen->row_text(0), "     1  a>      b_c");
-    EXPECT_EQ(screen->row_text(1), "     2  ctl^A");
-    EXPECT_EQ(screen->row_text(2), "     3  " + long_line.substr(0, 70) + "!");
-    expect_image_is_screen();
-    EXPECT_EQ(draw(), "");
+// Rows are the same whether they are written plainly or by character
+// insertion and deletion (use-i/d-char): both take their cells from one
+// description of a line's row.
+TEST_F(Redisplay, RowsAreTheSameWhicheverWayTheyAreWritten) {
+    const std::string x44(44, 'x');
+    const std::string y60(60, 'y');
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        bool numbered;
+        bool visible;
+        int point_line;
+        int point_char;
+        std::vector<std::string> rows;
+        int cursor_column;
+    };
+    const Case cases[] = {
+        {"tabs, visible spaces, control characters and a cut, numbered",
+         {"a\tb c", "ctl\x01", std::string(120, 'y')},
+         true,
+         true,
+         0,
+         0,
+         {"     1  a>      b_c", "     2  ctl^A", "     3  " + std::string(70, 'y') + "!"},
+         8},
+        // The control character's letter would take the last column written:
+        // the cut shows "!" there.
+        {"a control character at the cut",
+         {std::string(77, 'a') + "\x01", std::string(76, 'a') + "\x01"},
+         false,
+         false,
+         0,
+         0,
+         {std::string(77, 'a') + "^!", std::string(76, 'a') + "^A"},
+         0},
+        // Point's row is drawn from column 46, inside the tab at 44 to 47:
+        // the row starts after the tab, and the cursor follows that start.
+        {"an offset inside a tab",
+         {x44 + "\t" + y60},
+         false,
+         false,
+         0,
+         83,
+         {y60.substr(0, 60)},
+         38},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown[2];
+        int cursor[2] = {};
+        for (int use = 0; use < 2; ++use) {
+            SCOPED_TRACE(std::string(c.what) + (use ? ", use-i/d-char on" : ", off"));
+            start("wenx-im");
+            Buffer* b = make_buffer("Main", c.lines);
+            Window* w = show(b);
+            if (c.numbered) w->flags |= window_number_lines;
+            if (c.visible) w->flags |= window_visible_spaces;
+            set_window_top(w, b->first_line);
+            set_point(nth_line(b, c.point_line), c.point_char);
+            use_id_char = use;
+            draw();
+            for (std::size_t r = 0; r < c.rows.size(); ++r)
+                shown[use].push_back(screen->row_text(static_cast<int>(r)));
+            cursor[use] = screen->cursor_column();
+            EXPECT_EQ(shown[use], c.rows);
+            EXPECT_EQ(cursor[use], c.cursor_column);
+            expect_image_is_screen();
+            EXPECT_EQ(draw(), "") << "nothing changed";
+            // A character typed at the point goes through the same cells.
+            insert_char('Q', 1);
+            draw();
+            shown[use].push_back(screen->row_text(screen->cursor_row()));
+            expect_image_is_screen();
+        }
+        EXPECT_EQ(shown[0], shown[1]) << c.what;
+        EXPECT_EQ(cursor[0], cursor[1]) << c.what;
+    }
 }
 
 TEST_F(Redisplay, TheClockIsShownInTheBottomWindowOnly) {

@@ -204,6 +204,10 @@ TEST_F(Replace, EveryAnswerOfTheQuery) {
         {"a second undo does nothing", "|a a a", "a", "b", "yuuyq", "a b a|", 1},
         {"undo is of the last replacement only", "|aaa", "a", "b", "yyuyy", "bbb|", 3},
         {"undo goes back to an earlier line", "|a\na", "a", "b", "yuq", "a|\na", 0},
+        // The undone line is searched again from index 0, before the start
+        // position too, so x1 is offered next.
+        {"undo searches its line from the start", "x1 |x2 x3 x4", "x", "Y", "nyuq", "x|1 x2 x3 x4",
+         0},
         {"undo with nothing to undo", "|a a", "a", "b", "uy", "a b|", 1},
         {"C-L redraws and asks again", "|a a", "a", "b", "\x0cyq", "b a|", 1},
         {"no match asks nothing", "|xyz", "a", "b", "", "|xyz", 0},
@@ -244,19 +248,28 @@ TEST_F(Replace, HelpRingsTheBellAndTheNextKeyStillAnswers) {
 }
 
 TEST_F(Replace, ARecursiveEditKeepsTheReplaceGoing) {
-    // C-R at the first match: Z typed at the match start, a search made in
-    // the recursive edit, C-X C-C; the query goes on from the match start
-    // with its own pattern, and the search default is put back.
+    // C-R at the first match: the point stays after the match, so Z is typed
+    // there; a search made in the recursive edit, C-X C-C; the query goes on
+    // from the match start with its own pattern, and the search default is
+    // put back.
     strcpy(last_search_string, "keep");
     EXPECT_EQ(query("|a b a", "a", "X",
                     "\x12Z\x13"
                     "b\r\x18\x03yyq"),
               0);
-    EXPECT_EQ(text(), "ZX b X|");
+    EXPECT_EQ(text(), "XZ b X|");
     EXPECT_STREQ(last_search_string, "keep");
     EXPECT_STREQ(replacement_string, "X");
     EXPECT_EQ(recursion_depth, 0);
     EXPECT_EQ(test::message_text(), "[Point pushed] (2 substitutions)");
+
+    EXPECT_EQ(query("|foo bar", "foo", "baz", "\x12X\x18\x03q"), 0);
+    EXPECT_EQ(text(), "foo|X bar") << "back at the match, asked again";
+    // A numeric argument to C-X C-C leaves the point where the edit put it,
+    // and the query goes on from there.
+    EXPECT_EQ(query("|a b a", "a", "X", "\x12\x05\x15\x18\x03"), 0);
+    EXPECT_EQ(text(), "a b a|");
+    EXPECT_EQ(test::message_text(), "(0 substitutions)");
 }
 
 TEST_F(Replace, CtrlWDeletesTheMatchAndEntersARecursiveEdit) {

@@ -347,6 +347,74 @@ TEST_F(ScreenOutput, BufferLinesAreWrittenFromTheirOffset) {
     }
 }
 
+// The cells of a line's row, as both row writers take them.
+TEST(ExpandLineText, BuildsTheCellsTheRowWriterShows) {
+    struct Case {
+        int offset;
+        const char* text;
+        int room;
+        int visible;
+        const char* expected;
+        int offset_after;
+    };
+    const std::string a77(77, 'a');
+    const std::string a77_ctl = a77 + "\x01";
+    const std::string a77_cut = a77 + "^!";
+    const Case cases[] = {
+        {0, "plain text", 20, 0, "plain text", 0},
+        {0, "a\tb", 20, 0, "a       b", 0},
+        {0, "a\tb c", 20, 1, "a>      b_c", 0},
+        {0, "\x01x\x7f", 20, 0, "^Ax^?", 0},
+        // Bytes of 0x80 and above are shown by their low seven bits; 0x89 is
+        // a control character, not a tab.
+        {0, "\xe9t\xe9", 20, 0, "iti", 0},
+        {0, "\x89z", 20, 0, "^Iz", 0},
+        {0, "\xff", 20, 0, "^?", 0},
+        // From an offset; a tab or a control character that straddles it is
+        // left out whole, and the offset says where the cells start.
+        {3, "abcdef", 20, 0, "def", 3},
+        {4, "ab\tcd", 20, 1, "cd", 8},
+        {1, "\x01z", 20, 0, "z", 2},
+        {10, "short", 20, 0, "", 10},
+        {5, "", 20, 0, "", 5},
+        // Cut: the last position shows "!" when more follows or the character
+        // that did not fit came from a tab or a control character; a plain
+        // character that exactly fills the room is shown.
+        {0, "abcdefghij", 5, 0, "abcd!", 0},
+        {0, "abcde", 5, 0, "abcde", 0},
+        {0, "abcd", 5, 0, "abcd", 0},
+        {0, "abc\tdef", 5, 0, "abc !", 0},
+        {0, "abc\x01", 5, 0, "abc^!", 0},
+        {0, "abcd\x01", 5, 0, "abcd!", 0},
+        {0, "ab\x01", 5, 0, "ab^A", 0},
+        {2, "abcdefghij", 5, 0, "cdef!", 2},
+        {0, "abc", 1, 0, "!", 0},
+        {0, "a", 1, 0, "a", 0},
+        {0, a77_ctl.c_str(), 79, 0, a77_cut.c_str(), 0},
+        // No room at all.
+        {0, "abc", 0, 0, "", 0},
+        {0, "abc", -3, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.offset) + " in " +
+                     std::to_string(c.room));
+        char out[128];
+        std::memset(out, '#', sizeof out);
+        int offset = c.offset;
+        int n = expand_line_text(offset, c.text, out, c.room, c.visible);
+        EXPECT_STREQ(out, c.expected);
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)));
+        EXPECT_EQ(offset, c.offset_after);
+    }
+    int saved = internal_tabstop;
+    internal_tabstop = 4;
+    char out[64];
+    int offset = 0;
+    expand_line_text(offset, "a\tb", out, 20, 0);
+    EXPECT_STREQ(out, "a   b");
+    internal_tabstop = saved;
+}
+
 TEST_F(ScreenOutput, TheBell) {
     ring_bell(1);
     EXPECT_EQ(sent(), "\a");

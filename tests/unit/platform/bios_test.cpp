@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "support.h"
@@ -446,6 +447,18 @@ TEST(PlatformBiosKeys, TheTerminalsBytesBecomePcKeys) {
          {0x0084, 0x0094, 0x0081, 0x008E, 0x0099, 0x009A, 0x00E1}},
         {"three-byte UTF-8", "\xE2\x96\x88\xE2\x82\xA7", {0x00DB, 0x009E}},
         {"no code-page-437 character: dropped", "\xE2\x82\xAC" "a\xF0\x9F\x98\x80", {0x1E61}},
+        // Characters reported with their modifiers: Alt 1 to Alt 0, Alt Minus
+        // and Alt Equals are 78h to 83h, Alt letters their scan codes.
+        {"Alt digits, modifyOtherKeys form",
+         "\x1b[27;3;49~\x1b[27;3;48~\x1b[27;3;45~\x1b[27;3;61~",
+         {0x7800, 0x8100, 0x8200, 0x8300}},
+        {"Alt digits, CSI u form", "\x1b[49;3u\x1b[57;3u\x1b[50;4u", {0x7800, 0x8000, 0x7900}},
+        {"Alt letters", "\x1b[113;3u\x1b[27;3;109~\x1b[77;4u", {0x1000, 0x3200, 0x3200}},
+        {"Alt with a key the PC has none for", "\x1b[59;3u\x1b[27;3;228~x", {0x2D78}},
+        {"without Alt: the character, Ctrl letters their codes",
+         "\x1b[49u\x1b[27;2;33~\x1b[105;5u\x1b[228u\x1b[64;5u",
+         {0x0231, 0x0221, 0x1709, 0x0084, 0x0300}},
+        {"reported characters code page 437 lacks", "\x1b[8364u\x1b[27;1;8364~a", {0x1E61}},
         {"control pictures are not control keys", "\xE2\x98\xBA", {}},
         {"NBSP is 255", "\xC2\xA0", {0x00FF}},
         {"Latin-1 bytes", "\xE4\xFC", {0x0084, 0x0081}},
@@ -509,6 +522,33 @@ TEST(PlatformBiosKeyboard, KeysWaitAndStatusNeverTakes) {
         EXPECT_EQ(child.next_report(), '=') << i;
         EXPECT_EQ(parent_key(child), expected[i]) << i;
     }
+    EXPECT_TRUE(WIFEXITED(child.wait()));
+}
+
+// A character code page 437 lacks is no key: the speaker beeps at once, and
+// the next key is the one taken.
+TEST(PlatformBiosKeyboard, ACharacterCodePage437LacksBeeps) {
+    PtyChild child([](int up, int) {
+        platform_init();
+        bios_power_on();
+        std::string sink;
+        bios_draw_into(&sink, 25, 80);
+        dos_set_binary(1, true);
+        Registers r;
+        r.ax = 0x0100;
+        bios_keyboard_interrupt_16h(r);  // the first drawing
+        sink.clear();
+        report(up, 'W');
+        r.ax = 0x0000;
+        bios_keyboard_interrupt_16h(r);
+        report_key(up, r.ax);
+        report(up, char('0' + std::count(sink.begin(), sink.end(), '\a')));
+        std::exit(0);
+    });
+    ASSERT_EQ(child.next_report(), 'W');
+    child.type("\xE2\x82\xAC\x1b[8364ua");
+    EXPECT_EQ(parent_key(child), 0x1E61);
+    EXPECT_EQ(child.next_report(), '2') << "one beep for each, before the key";
     EXPECT_TRUE(WIFEXITED(child.wait()));
 }
 

@@ -4,7 +4,9 @@
 // that the registered file is gone.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -199,6 +201,48 @@ TEST(PlatformTerminal, TextModePutsTheFirstSavedSettingsBack) {
     child.give_order();
     ASSERT_TRUE(WIFEXITED(child.wait()));
     EXPECT_TRUE(same_settings(child.settings(), child.initial()));
+}
+
+// The keyboard is standard input: it goes raw whatever standard output is,
+// and comes back as it was, both when the output is redirected to a file and
+// when it goes to a terminal of its own (which goes raw and back as well).
+TEST(PlatformTerminal, TheKeyboardGoesRawWhateverStandardOutputIs) {
+    for (bool other_terminal : {false, true}) {
+        SCOPED_TRACE(other_terminal ? "output to another terminal" : "output to a file");
+        TempDir dir;
+        std::string out = dir / "out.bin";
+        PtyChild child([&](int up, int order) {
+            int screen = -1;
+            if (other_terminal) {
+                int master = -1;
+                if (::openpty(&master, &screen, nullptr, nullptr, nullptr) != 0) std::abort();
+            } else {
+                screen = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            }
+            termios screen_before{};
+            if (other_terminal) ::tcgetattr(screen, &screen_before);
+            ::dup2(screen, 1);
+            platform_init();
+            dos_set_binary(1, true);
+            termios t{};
+            bool screen_raw = !other_terminal || (::tcgetattr(1, &t) == 0 && !(t.c_oflag & OPOST) &&
+                                                  !(t.c_lflag & ICANON));
+            report(up, terminal_is_raw() && screen_raw ? 'R' : 'c');
+            await_order(order);
+            dos_set_binary(1, false);
+            bool screen_back =
+                !other_terminal || (::tcgetattr(1, &t) == 0 && t.c_oflag == screen_before.c_oflag &&
+                                    t.c_lflag == screen_before.c_lflag);
+            report(up, !terminal_is_raw() && screen_back ? 'T' : 'r');
+            std::exit(0);
+        });
+        ASSERT_EQ(child.next_report(), 'R');
+        expect_raw(child.settings());
+        child.give_order();
+        ASSERT_EQ(child.next_report(), 'T');
+        EXPECT_TRUE(same_settings(child.settings(), child.initial()));
+        ASSERT_TRUE(WIFEXITED(child.wait()));
+    }
 }
 
 TEST(PlatformTerminal, ChildRunsInCookedSettingsAfterPendingOutput) {

@@ -119,6 +119,9 @@ int idle_redisplay_active = 0;
 
 void console_idle() {}
 #else
+// Everything written is recorded at once.
+void console_flush_output() {}
+
 int console_write(int handle, const void* data, std::size_t n) {
     if (handle != 1) return platform::dos_write(handle, data, n);
     test::console().record(data, n);
