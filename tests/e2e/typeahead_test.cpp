@@ -92,9 +92,9 @@ class Typeahead : public EditorTest, public ::testing::WithParamInterface<Progra
 TEST_P(Typeahead, AMacroThatDeletesTheWindowsTopLine) {
     Session& s = open(numbered_lines(100));
     int first = page_on(s, "C-V");
-    // Recording runs the commands too; the window is recentred when the
-    // screen catches up.
-    s.keys("C-X ( DEL M-, C-K C-X )");
+    // Recording runs the commands too, all typed at once; the window is
+    // recentred when the screen catches up.
+    s.burst("C-X ( DEL M-, C-K C-X )");
     ASSERT_TRUE(s.wait_until("the joined line emptied", [&](const Screen& screen) {
         return screen.row(screen.cursor().row).empty();
     }));
