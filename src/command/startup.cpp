@@ -178,7 +178,10 @@ void process_command_line(int argc, char** argv) {
         for (char* p = arg; *p; ++p)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
         add_minibuf_history(arg, visit ? 1 : 0);
-        Buffer* b = find_file_buffer(windows_left > 0 ? current_window : nullptr, arg, visit ? 1 : 0);
+        // A file that becomes current is shown in the current window, also
+        // once the windows that take a file are used up: typing goes where
+        // the screen shows.
+        Buffer* b = find_file_buffer(visit ? current_window : nullptr, arg, visit ? 1 : 0);
         if (visit) {
             set_previous_buffer(current_buffer);
             switch_to_buffer(b);
