@@ -31,7 +31,7 @@ const char* const init_errors_buffer_name = "RC errors";
 namespace {
 
 // The line reader's limit: at most 511 characters of a line are read.
-constexpr int init_line_limit = 512;
+constexpr int init_line_limit = init_line_longest + 1;
 // Room for the longest line, the line feed appended to it and the NUL.
 constexpr int init_line_size = init_line_limit + 2;
 
