@@ -371,6 +371,13 @@ TEST_F(Macros, AMacroWhoseLineWouldPass511CharactersIsSkipped) {
     EXPECT_EQ(find_macro("c")->flags & macro_unsaved, 0);
     EXPECT_EQ(find_macro("d")->flags & macro_unsaved, macro_unsaved);
     EXPECT_EQ(macros_unsaved(), 1);
+    // The line of 511 characters is read back whole.
+    reset_macros();
+    ASSERT_EQ(read_init_file(name.c_str()), 1);
+    EXPECT_EQ(find_buffer_by_name("RC errors"), nullptr);
+    ASSERT_NE(find_macro("a"), nullptr);
+    EXPECT_EQ(body_of(find_macro("a")), fits);
+    EXPECT_NE(find_macro("c"), nullptr);
 }
 
 TEST_F(Macros, DeletingAMacroLeavesNothingPointingAtIt) {
