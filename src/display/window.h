@@ -91,6 +91,9 @@ void reposition_window(Window* window);
 // possible, selects that window and switches to the buffer.  With clear
 // non-zero the buffer is emptied.  type -1 leaves the buffer's type alone.
 void pop_to_buffer(const char* name, int clear, int type);
+// pop_to_buffer for the buffer of exactly that name, never one found by
+// number.
+void pop_to_exact_buffer(const char* name, int clear, int type);
 // Before the lines after from up to and including to are freed: marks the
 // windows that would lose their top line (recentre) or saved point (take_point).
 void fix_windows_on_delete(const Line* from, const Line* to);

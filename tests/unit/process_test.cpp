@@ -227,6 +227,77 @@ TEST_F(Process, TheDefaultCommandAndLongAnswers) {
     EXPECT_STREQ(last_shell_command, "echo x") << "neither cut nor stored";
 }
 
+TEST_F(Process, AnAnswerOfBlanksIsAnEmptyAnswer) {
+    current_buffer->type = buffer_file;
+    set_text("keep|");
+    push_mark(line(0), 0);
+    struct Case {
+        const char* command;
+        const char* keys;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shell-command", "   \r", "[No default]"},
+        {"shell-command-no-buffer", " \t \r", "[No default]"},
+        {"shell-command-with-typeout", "  \r", "[No default]"},
+        {"shell-command-to-buffer", "   \r", "[No default]"},
+        {"shell-command-to-buffer", "out\r  \r", "[No default]"},
+        {"filter-region", "   \r", "[No default]"},
+        // With a default, the default runs.
+        {"compile-it", "   \r", "[echo made # make: completed successfully]"},
+    };
+    std::strcpy(compile_command, "echo made # make");
+    for (const Case& c : cases) {
+        test::console().type(c.keys);
+        command(c.command, std::string(c.command) == "compile-it" ? std::optional<int>(4)
+                                                                  : std::nullopt);
+        EXPECT_EQ(test::message_text(), c.message) << c.command;
+        EXPECT_EQ(test::buffer_texts(buffer("Main")), Lines{"keep"}) << c.command;
+        EXPECT_EQ(test::console().pending(), 0u) << c.command;
+    }
+    EXPECT_EQ(test::buffer_texts(buffer("echo")), (Lines{"made", ""}));
+
+    ASSERT_EQ(shell_command("echo x"), 0);
+    ASSERT_EQ(shell_command("  "), 0);
+    EXPECT_EQ(test::message_text(), "[echo x: completed successfully]");
+    EXPECT_STREQ(last_shell_command, "echo x");
+}
+
+TEST_F(Process, AnOutputBufferNamedByACommandIsFoundByItsExactName) {
+    // Buffer 1 is Main; the command "1" names a buffer "1" of its own.
+    switch_to_buffer(buffer("Main"));
+    set_text("keep|");
+    Buffer* main = current_buffer;
+    main->type = buffer_file;
+    ASSERT_EQ(shell_command("1 2>/dev/null; echo ran"), 0) << test::message_text();
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+    Buffer* out = find_buffer_by_exact_name("1");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(test::buffer_texts(out), (Lines{"ran", ""}));
+    EXPECT_EQ(test::console().pending(), 0u) << "nothing was asked";
+    // A second run finds that buffer again, by its name.
+    ASSERT_EQ(shell_command("1 2>/dev/null; echo again"), 0);
+    EXPECT_EQ(test::buffer_texts(out), (Lines{"again", ""}));
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+
+    // compile-it's buffer too.
+    std::strcpy(compile_command, "2 2>/dev/null; echo compiled # make");
+    ASSERT_EQ(command("compile-it"), 0) << test::message_text();
+    Buffer* compiled = find_buffer_by_exact_name("2");
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_EQ(test::buffer_texts(compiled), (Lines{"compiled", ""}));
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+
+    // An answer that is a buffer name may still be a number: 0 is the
+    // first buffer.
+    switch_to_buffer(main);
+    test::console().type("0\recho into main\rn\r");
+    EXPECT_EQ(command("shell-command-to-buffer"), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "Over-write buffer 0?n");
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+    EXPECT_EQ(test::console().pending(), 0u);
+}
+
 TEST_F(Process, ShellCommandToBuffer) {
     test::console().type("\r");
     EXPECT_EQ(command("shell-command-to-buffer"), unwind_complaint);
