@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "command/command_loop.h"
 #include "command/command_procs.h"
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
@@ -65,6 +66,9 @@ int pipe_out_slot = -1;
 int pipe_in_slot = -1;
 // The last run_command stopped reading at a line too long.
 bool output_cut = false;
+// The last run_command started its child: from then on the output may have
+// gone into the buffer.
+bool child_started = false;
 
 void close_handle(int& handle) {
     if (handle >= 0) platform::dos_close(handle);
@@ -276,6 +280,7 @@ int run_command(const char* buffer_name, OutputLookup lookup, int show, int perc
     const char* argv[most_arguments + 2];
     build_argv(argv, list);
     output_cut = false;
+    child_started = false;
 
     const bool by_number = lookup == OutputLookup::name_or_number;
     if (buffer_name && clear) {
@@ -317,6 +322,7 @@ int run_command(const char* buffer_name, OutputLookup lookup, int show, int perc
         redirection.restore();
     }
     if (status < 0) complain("[Spawn failed]");
+    child_started = true;
     if (turned < 0) complain("%s", couldnt_message("open", pipe_in_name));
 
     Stream* stream = stream_attach(base_name(list[0]), stream_flag_read, pipe_handle,
@@ -347,6 +353,8 @@ int run_command(const char* buffer_name, OutputLookup lookup, int show, int perc
     // A line too long ends the reading before the end of the file (a read
     // error too, which the stream layer reports itself).
     output_cut = !(stream->flags & (stream_flag_eof | stream_flag_error));
+    // The buffer lacks the rest of the output: a save asks first.
+    if (output_cut && buffer_name) current_buffer->not_read_whole = 1;
 
     if (show) update_message_line(0);
     close_file(stream);
@@ -363,11 +371,40 @@ void shell_command_in_buffer(const char* buffer_name, OutputLookup lookup, const
     set_current_window(remembered);
 }
 
+namespace {
+
+// The filter's region back at the point, from the kill ring's slot it went
+// into, after a failure that kept the command from running; the point goes
+// after it, so the mark and the point hold it again.  A failure here leaves
+// it in the ring, and the first failure's message stands.
+void put_back_killed_region() {
+    try {
+        Line* slot = kill_ring[kill_ring_index];
+        if (!slot) return;
+        Line* last = slot;
+        while (last->next) last = last->next;
+        Buffer* b = current_buffer;
+        Position end = *yank_lines(slot, 0, last, line_length(last), b->line, b->char_index, b);
+        set_point_pos(&end);
+    } catch (...) {
+        char shown[message_buffer_size];
+        copy_string_n(shown, message_buffer, message_buffer_size - 1);
+        unwind_code_of(std::current_exception());
+        copy_string_n(message_buffer, shown, message_buffer_size - 1);
+    }
+}
+
+}  // namespace
+
 void filter_region(Buffer* buffer, const char* command) {
     Position mark = clamped_mark_position(current_mark());
     Window* remembered = current_window;
     bool failed = false;
+    // The region is killed and nothing has taken its place but what a
+    // refused "Over-write buffer" question leaves.
+    bool region_gone = false;
     int status = 0;
+    child_started = false;
     if (make_pipe_files() < 0) complain("cannot make pipe for filter");
 
     Stream* stream = nullptr;
@@ -399,13 +436,24 @@ void filter_region(Buffer* buffer, const char* command) {
                                    file_io_buffer_size);
             pipe_handle = -1;  // the stream's now
             write_lines(stream, mark.line, mark.char_index, buffer->line, buffer->char_index, 1);
-            cmd_kill_region();
+            {
+                // A slot of its own, never merged with a kill before it: it
+                // is the region alone that may have to be put back.
+                SaveRestore<int> not_after_a_kill(last_command, command_plain);
+                cmd_kill_region();
+            }
+            region_gone = true;
             close_file(stream);
             stream = nullptr;
             if (pipe_turnaround() < 0) complain("%s", couldnt_message("open", pipe_in_name));
             // A Scratch buffer is asked about here, while standard input is
             // still the terminal: the DOS console's key test reads handle 0.
-            if (buffer->type == buffer_scratch) confirm_overwrite(buffer->name);
+            if (buffer->type == buffer_scratch) {
+                // A refusal leaves the region killed, as it was asked.
+                region_gone = false;
+                confirm_overwrite(buffer->name);
+                region_gone = true;
+            }
             // The copy is kept only to be closed; "con" is what comes back.
             kept_input = platform::dos_dup(0);
             if (platform::dos_dup2(pipe_handle, 0) != 0) complain("cannot make pipe for filter");
@@ -418,6 +466,7 @@ void filter_region(Buffer* buffer, const char* command) {
             failed = true;
         }
     }
+    if (failed && region_gone && !child_started) put_back_killed_region();
     set_current_window(remembered);
     if (!failed) report_status(status, command);
 }

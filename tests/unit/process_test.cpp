@@ -426,18 +426,25 @@ TEST_F(Process, FilterRegionFailures) {
     EXPECT_EQ(command("filter-region"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "No mark.");
 
-    // A failure inside is caught: the region went to the kill ring, the
-    // message stays, standard input and the window are put back.
+    // A failure inside is caught: the message stays, standard input and the
+    // window are put back.  A command that could not run puts the region
+    // back where it was, between the mark and the point, even after a kill
+    // (which it is not appended to).
+    set_text("one\ntwo\n|three");
+    ASSERT_EQ(run(cmd_kill_to_end_of_line), 0);
     push_mark(line(0), 0);
+    set_point(line(1), 3);
     std::strcpy(shell, (tmp.path() + "/no-such-shell").c_str());
     test::console().type("sort\r");
     EXPECT_EQ(command("filter-region"), 0);
     EXPECT_EQ(test::message_text(), "[Spawn failed]");
-    EXPECT_EQ(text(), "|");
+    EXPECT_EQ(text(), "one\ntwo|\n");
+    EXPECT_EQ(current_mark()->line, line(0));
+    EXPECT_EQ(current_mark()->char_index, 0);
     EXPECT_EQ(tmp_listing(), std::vector<std::string>{});
     std::strcpy(shell, "/bin/sh");
-    ASSERT_EQ(run(cmd_yank), 0);
-    EXPECT_EQ(text(), "abc|");
+    set_text("abc|");
+    push_mark(line(0), 0);
 
     // In a Scratch buffer the filter asks first; No leaves the region killed.
     current_buffer->type = buffer_scratch;
@@ -456,6 +463,38 @@ TEST_F(Process, FilterRegionFailures) {
     EXPECT_EQ(command("filter-region"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "cannot make pipe for filter");
     EXPECT_EQ(text(), "abc|");
+}
+
+TEST_F(Process, OutputCutByALineTooLongMakesASaveAskFirst) {
+    const std::string cut = "printf 'a\\n%0600d\\n' 0";
+    // Into the region of a file buffer.
+    std::string file = work.write("f.txt", "x\ny\n");
+    char name[4096];
+    std::strcpy(name, file.c_str());
+    set_buffer_file_name(current_buffer, name);
+    current_buffer->type = buffer_file;
+    set_text("x\ny|");
+    push_mark(line(0), 0);
+    test::console().type(cut + "\r");
+    ASSERT_EQ(command("filter-region"), 0) << test::message_text();
+    EXPECT_NE(test::message_text().find("[Line too long]"), std::string::npos);
+    EXPECT_EQ(current_buffer->not_read_whole, 1);
+    test::console().type("n\r");
+    EXPECT_EQ(run(cmd_save_file), unwind_complaint);
+    EXPECT_NE(test::message_text().find("\" was not read whole; write it anyway? n"),
+              std::string::npos)
+        << test::message_text();
+    EXPECT_EQ(work.read("f.txt"), "x\ny\n");
+    // Output that is read whole leaves the flag as it was.
+    current_buffer->not_read_whole = 0;
+    push_mark(line(0), 0);
+    test::console().type("echo whole\r");
+    ASSERT_EQ(command("filter-region"), 0) << test::message_text();
+    EXPECT_EQ(current_buffer->not_read_whole, 0);
+
+    // Into a shell command's buffer.
+    ASSERT_EQ(shell_command(cut), 0);
+    EXPECT_EQ(buffer("printf")->not_read_whole, 1);
 }
 
 TEST_F(Process, CompileItRunsAMakeCommandAtOnceAndParsesItsErrors) {
