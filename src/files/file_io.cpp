@@ -113,11 +113,23 @@ Stream* attach_stream(const char* name, int handle, int mode, unsigned char* buf
     return stream;
 }
 
+// A file opened for reading must be a regular file: a device read as a
+// file would wait on it, or never end.  -1 (the handle closed, the error
+// EACCES) for anything else.
+int only_regular(int handle) {
+    platform::FileStatus status;
+    if (platform::dos_fstat(handle, &status) == 0 && status.is_regular) return handle;
+    platform::dos_close(handle);
+    platform::set_last_error(EACCES);
+    return -1;
+}
+
 Stream* open_file_at(const char* name, unsigned char* buffer, int mode, int complain_mode,
                      int quiet, long* old_length) {
     file_line_count = 0;
     file_char_count = 0;
     int handle = open_handle(name, mode, old_length);
+    if (handle >= 0 && mode == file_mode_read) handle = only_regular(handle);
     if (handle < 0) {
         int e = platform::last_error();
         if (complain_mode == 2) complain("Couldn't %s \"%s\".", verb_of(mode), name);
@@ -431,13 +443,6 @@ void read_file(const char* name, int insert) {
         b->not_read = 0;
         record_file_stamp(b);
     }
-    // Checked before the open, which would wait on a FIFO.
-    platform::FileStatus status;
-    if (platform::dos_stat(name, &status) == 0 && !status.is_regular) {
-        if (!insert) b->not_read_whole = 1;
-        message("\"%s\" is not a regular file.", display_file_name(name, 1));
-        return;
-    }
     if (!insert) b->not_read_whole = 1;
     Stream* stream = open_file(name, file_io_buffer, file_mode_read, 0, 0);
     if (!stream) {
@@ -601,8 +606,13 @@ void confirm_file_overwrite(const char* name) {
     if (!name || same_name(name, current_buffer->file_name)) return;
     platform::FileStatus status;
     if (platform::dos_stat(name, &status) != 0) return;
+    // Only a file or a device is written: anything else (a FIFO, which would
+    // hold the write, a directory) is refused before the question, as its
+    // open would refuse it.
+    if (!status.is_regular && !status.is_char_device)
+        complain("Couldn't %s \"%s\".", "create", name);
     // A device (the console, the printer) is written without a question.
-    if (!status.is_regular && !status.is_directory) return;
+    if (status.is_char_device) return;
     request_bell();
     confirm("\"%s\" already exists; overwrite it? ", name);
 }

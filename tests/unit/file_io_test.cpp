@@ -247,14 +247,20 @@ TEST_F(FileIo, AMissingFileIsANewFile) {
     EXPECT_EQ(b->not_read_whole, 0);
 }
 
-TEST_F(FileIo, WhatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+TEST_F(FileIo, WhatIsNotARegularFileIsNotRead) {
     fs::create_directories(dir.file("sub"));
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    for (const char* what : {"sub", "fifo"}) {
-        visit(what);  // a FIFO opened would wait for a writer
-        EXPECT_EQ(test::message_text(), std::string("\"") + what + "\" is not a regular file.");
+    fs::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+    fs::create_symlink("/dev/null", dir.file("device"));
+    for (const char* what : {"sub", "fifo", "to-fifo", "device"}) {
+        visit(what);  // a FIFO read would wait for a writer
+        EXPECT_EQ(test::message_text(), "Couldn't open \"" + name_of(what) + "\".") << what;
         EXPECT_EQ(texts(), Lines{""});
         EXPECT_EQ(b->not_read_whole, 1) << "saving over it asks first";
+        // Nor inserted.
+        read_file(name_of(what).c_str(), 1);
+        EXPECT_EQ(test::message_text(), "Couldn't open \"" + name_of(what) + "\".") << what;
+        EXPECT_EQ(b->modified, 0);
     }
 }
 
@@ -560,6 +566,39 @@ TEST_F(FileIo, TheOverwriteQuestion) {
     b = test::make_buffer("text", {"x"});
     write_buffer_file("c:/dev/null", 0);
     EXPECT_EQ(test::message_text(), "\"c:/dev/null\" 1 lines, 2 characters.");
+}
+
+TEST_F(FileIo, AFifoIsNeverWrittenAndNoOpenWaits) {
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+    fs::create_directories(dir.file("sub"));
+    visit("mine");
+    b = test::make_buffer("text", {"x"});
+    // Refused before the overwrite question, and by the open itself, whether
+    // or not the write would block.
+    auto expect_refused = [&](const char* what) {
+        std::string name = name_of(what);
+        EXPECT_EQ(test::unwind_code([&] { confirm_file_overwrite(name.c_str()); }),
+                  unwind_complaint)
+            << what;
+        EXPECT_EQ(test::message_text(), "Couldn't create \"" + name + "\".") << what;
+        for (int append = 0; append < 2; ++append) {
+            message_buffer[0] = '\0';
+            EXPECT_EQ(test::unwind_code([&] { write_buffer_file(name.c_str(), append); }),
+                      unwind_complaint)
+                << what << " " << append;
+            EXPECT_EQ(test::message_text(), "Couldn't create \"" + name + "\".") << what;
+        }
+    };
+    for (const char* what : {"fifo", "to-fifo", "sub"}) expect_refused(what);
+    // With a reader at the other end, where a blocking open would go through.
+    int reader = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* what : {"fifo", "to-fifo"}) expect_refused(what);
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
 }
 
 // ---------------------------------------------------------------------------
