@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "command/auto_execute.h"
 #include "command/command_loop.h"
 #include "command/executor.h"
 #include "command/init_file.h"
@@ -145,7 +146,9 @@ PromptEnd edit_answer(const char* terminators, PromptCallback callback,
                     else
                         request_bell();
                 } else {
+                    DeferredAutoExecuteFailure deferred;
                     dispatch_key(key);
+                    deferred.raise_kept();
                 }
                 keep_to_answer_line();
                 if (this_command != command_argument) break;
