@@ -117,6 +117,57 @@ void recover_in_prompt(int code) {
 
 enum class PromptEnd { answered, aborted, failed };
 
+// The asking buffer's working line while a prompt runs, when the store is
+// too full to take it: held here instead of stored, so that the prompt can
+// switch to *minibuf* at all, and given back when the prompt returns to that
+// buffer, so that the edits are still there for a save to write.
+class HeldWorkingLine {
+  public:
+    void take() {
+        if (!current_buffer || !line_buffer_changed) return;
+        if (store_can_take(static_cast<int>(std::strlen(line_buffer)))) return;
+        buffer_ = current_buffer;
+        line_ = buffer_->line;
+        address_ = line_->address & ~line_changed_bit;
+        std::strcpy(text_, line_buffer);
+        line_buffer_changed = 0;
+    }
+    // back is the asking buffer, still alive, now current again.  The text
+    // goes back only onto the same line with the same stored text: a line
+    // changed meanwhile keeps its change.
+    void give_back(Buffer* back) {
+        if (!buffer_ || back != buffer_ || current_buffer != back) return;
+        buffer_ = nullptr;
+        if (back->line != line_ || (line_->address & ~line_changed_bit) != address_) return;
+        std::strcpy(line_buffer, text_);
+        line_buffer_changed = 1;
+        int length = static_cast<int>(std::strlen(line_buffer));
+        if (back->char_index > length) back->char_index = length;
+    }
+
+  private:
+    Buffer* buffer_ = nullptr;
+    Line* line_ = nullptr;
+    std::uint32_t address_ = 0;
+    char text_[line_buffer_size];
+};
+
+// Every way out of a prompt: back to the window and the buffer it started
+// in (the current window's buffer when the asking buffer went meanwhile).
+// *minibuf*'s answer line is emptied by the next prompt anyway, so one the
+// store cannot take is dropped rather than keeping the prompt from leaving.
+void leave_prompt(Buffer* asking, Window* window, HeldWorkingLine& held) {
+    if (window != current_window && window_in_ring(window)) current_window = window;
+    Buffer* back = asking;
+    if (!on_buffer_list(back) && current_window) back = current_window->buffer;
+    if (!on_buffer_list(back)) return;
+    if (current_buffer == minibuf_buffer && line_buffer_changed &&
+        !store_can_take(static_cast<int>(std::strlen(line_buffer))))
+        line_buffer_changed = 0;
+    switch_to_buffer(back);
+    if (back == asking) held.give_back(back);
+}
+
 // Steps 7 to 12 of a prompt: reads and handles keys until the answer ends.
 PromptEnd edit_answer(const char* terminators, PromptCallback callback,
                       const char* default_answer, const char* prompt) {
@@ -247,6 +298,7 @@ void expand_env_vars() {
 const char* read_prompt_line(const char* terminators, PromptCallback callback,
                              const char* default_answer, const char* prompt) {
     Buffer* remembered = current_buffer;
+    Window* remembered_window = current_window;
     const Record* saved_command = current_command;
     std::int16_t saved_arg_value = numeric_arg_value;
     int saved_arg_kind = numeric_arg_kind;
@@ -261,6 +313,8 @@ const char* read_prompt_line(const char* terminators, PromptCallback callback,
 
     prompt_active = 1;
     asking_buffer = remembered;
+    HeldWorkingLine held;
+    held.take();
     PromptEnd end = PromptEnd::failed;
     bool empty = true;
     {
@@ -292,14 +346,12 @@ const char* read_prompt_line(const char* terminators, PromptCallback callback,
         } catch (...) {
             Buffer* back = asking_buffer;
             asking_buffer = nullptr;
-            if (on_buffer_list(back)) switch_to_buffer(back);
+            leave_prompt(back, remembered_window, held);
             throw;
         }
-        // The asking buffer, or when it went meanwhile the current window's.
         Buffer* back = asking_buffer;
         asking_buffer = nullptr;
-        if (!on_buffer_list(back) && current_window) back = current_window->buffer;
-        if (on_buffer_list(back)) switch_to_buffer(back);
+        leave_prompt(back, remembered_window, held);
     }
     if (end == PromptEnd::aborted) complain("[Aborted]");
     if (end == PromptEnd::failed) complain("%s", message_buffer);

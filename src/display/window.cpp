@@ -54,6 +54,16 @@ bool only_one_window() {
     return first_window->next == first_window;
 }
 
+bool window_in_ring(const Window* window) {
+    if (!first_window || !window) return false;
+    const Window* w = first_window;
+    do {
+        if (w == window) return true;
+        w = w->next;
+    } while (w && w != first_window);
+    return false;
+}
+
 Window* make_first_window() {
     Window* window = allocate_window();
     window->height = window_rows;

@@ -51,6 +51,9 @@ extern Window* first_window;    // the window at the top of the screen
 extern Window* current_window;  // the selected window; its buffer is the current buffer
 // Whether the ring holds a single window.
 bool only_one_window();
+// 1 when the window is one of the ring (a window held across a command may
+// have been deleted meanwhile; it is only compared, never read).
+bool window_in_ring(const Window* window);
 // Rows given to windows: terminal lines - 1; also the message line's row.
 extern int window_rows;
 // The variable `scroll-step`: how a window moves when point has left it.  0

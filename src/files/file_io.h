@@ -60,7 +60,8 @@ int read_into_buffer(Stream* stream);
 // Writes the text from (line1, char1) to (line2, char2) and flushes the
 // stream, which stays open; order non-zero first puts the positions in text
 // order.  The working line is stored first, so an error of the write cannot
-// discard its edits.
+// discard its edits; a store too full to take it does not stop the write,
+// whose point line comes from the working line.
 void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2, int order);
 // Writes the whole current buffer to name, replacing the file (append 0) or
 // adding to its end (append 1).  A buffer whose own file was not read whole

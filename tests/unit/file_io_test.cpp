@@ -845,6 +845,36 @@ TEST_F(FileCommands, WriteRegionToAFullDeviceKeepsTheEdits) {
     EXPECT_EQ(b->modified, 1);
 }
 
+TEST_F(FileCommands, AFullStoreStillSavesTheWorkingLine) {
+    lines_for("full.txt", {"one", "two"});
+    b->not_read_whole = 1;  // as a read cut short by the full store leaves it
+    set_point(test::nth_line(b, 1), 3);
+    edit_point_line("twoX");
+    b->char_index = 4;
+    // Not a byte more can be stored.
+    next_tmp_offset = static_cast<std::uint32_t>(tmp_file_max_blocks) * cache_block_size;
+    // A single edit that needs the store changes nothing, the working line
+    // included.
+    for (const char* edit : {"newline", "kill-to-end-of-line"}) {
+        if (std::string(edit) == "kill-to-end-of-line") b->char_index = 0;
+        EXPECT_EQ(command(edit, ""), unwind_complaint) << edit;
+        EXPECT_EQ(test::message_text(), "Tmp file too large.  Get help!") << edit;
+        EXPECT_EQ(texts(), (Lines{"one", "twoX"})) << edit;
+        EXPECT_EQ(b->line, test::nth_line(b, 1)) << edit;
+    }
+    // Nor can the point leave the line; it stays as it is.
+    EXPECT_EQ(command("previous-line", ""), unwind_complaint);
+    EXPECT_EQ(texts(), (Lines{"one", "twoX"}));
+    // A save writes it, through the question the buffer asks, and its final
+    // line end needs no room.
+    EXPECT_EQ(command("save-file", "y\r"), 0) << test::message_text();
+    EXPECT_EQ(dir.read("full.txt"), "one\r\ntwoX\r\n");
+    EXPECT_EQ(b->modified, 0);
+    EXPECT_EQ(current_buffer, b);
+    EXPECT_EQ(texts(), (Lines{"one", "twoX", ""}));
+    EXPECT_STORE_SOUND();
+}
+
 TEST_F(FileCommands, VisitFileKeepsTheLineOfTheFileItHolds) {
     std::string text;
     for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + "\n";
