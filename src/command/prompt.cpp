@@ -152,19 +152,25 @@ class HeldWorkingLine {
     char text_[line_buffer_size];
 };
 
+// Back from *minibuf* to a buffer on the list.  What the working line holds
+// of *minibuf* (an answer, which the next prompt empties anyway, or a line
+// of history) is dropped when the store is too full to take it, rather than
+// keeping the editor in *minibuf*.
+void return_from_minibuf(Buffer* back) {
+    if (current_buffer == minibuf_buffer && line_buffer_changed &&
+        !store_can_take(static_cast<int>(std::strlen(line_buffer))))
+        line_buffer_changed = 0;
+    switch_to_buffer(back);
+}
+
 // Every way out of a prompt: back to the window and the buffer it started
 // in (the current window's buffer when the asking buffer went meanwhile).
-// *minibuf*'s answer line is emptied by the next prompt anyway, so one the
-// store cannot take is dropped rather than keeping the prompt from leaving.
 void leave_prompt(Buffer* asking, Window* window, HeldWorkingLine& held) {
     if (window != current_window && window_in_ring(window)) current_window = window;
     Buffer* back = asking;
     if (!on_buffer_list(back) && current_window) back = current_window->buffer;
     if (!on_buffer_list(back)) return;
-    if (current_buffer == minibuf_buffer && line_buffer_changed &&
-        !store_can_take(static_cast<int>(std::strlen(line_buffer))))
-        line_buffer_changed = 0;
-    switch_to_buffer(back);
+    return_from_minibuf(back);
     if (back == asking) held.give_back(back);
 }
 
@@ -253,10 +259,10 @@ void add_minibuf_history(const char* text, int mark_as_start) {
         insert_string(text, 0);
         if (mark_as_start) minibuf_history_line = current_buffer->line;
     } catch (...) {
-        if (on_buffer_list(remembered)) switch_to_buffer(remembered);
+        if (on_buffer_list(remembered)) return_from_minibuf(remembered);
         throw;
     }
-    if (on_buffer_list(remembered)) switch_to_buffer(remembered);
+    if (on_buffer_list(remembered)) return_from_minibuf(remembered);
 }
 
 void expand_env_vars() {

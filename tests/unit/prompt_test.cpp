@@ -217,6 +217,10 @@ TEST_F(Prompt, AFullStoreNeitherKeepsThePromptNorLosesTheWorkingLine) {
     expect_restored();
     EXPECT_STREQ(line_buffer, "edited");
     EXPECT_EQ(line_buffer_changed, 1);
+    // A history line the store cannot take is dropped on the way back.
+    line_buffer_changed = 0;
+    test::unwind_code([] { add_minibuf_history("a.c", 1); });
+    EXPECT_EQ(current_buffer, asker);
 }
 
 TEST_F(Prompt, DirectoryScanAttributesAreRestored) {
