@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "command/auto_execute.h"
 #include "command/command_procs.h"
 #include "command/executor.h"
 #include "command/key_reader.h"
@@ -117,7 +118,9 @@ void command_loop(int nested) {
                 }
                 int key = getch();
                 if (key < 0) continue;
+                DeferredAutoExecuteFailure deferred;
                 dispatch_key(key);
+                deferred.raise_kept();
             }
         } catch (...) {
             code = unwind_code_of(std::current_exception());

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "command/auto_execute.h"
 #include "command/command_name.h"
 #include "command/command_procs.h"
 #include "command/file_prompt.h"
@@ -31,7 +32,7 @@ const char* const init_errors_buffer_name = "RC errors";
 namespace {
 
 // The line reader's limit: at most 511 characters of a line are read.
-constexpr int init_line_limit = 512;
+constexpr int init_line_limit = init_line_longest + 1;
 // Room for the longest line, the line feed appended to it and the NUL.
 constexpr int init_line_size = init_line_limit + 2;
 
@@ -129,7 +130,9 @@ int read_init_file(const char* name) {
             bool too_long = status < 0 && !(stream->flags & (stream_flag_eof | stream_flag_error));
             try {
                 if (too_long) complain("[Line too long]");
+                DeferredAutoExecuteFailure deferred;
                 handle_line(line, state);
+                deferred.raise_kept();
             } catch (...) {
                 int code = unwind_code_of(std::current_exception());
                 if (code == unwind_leave) throw;

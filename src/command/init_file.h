@@ -17,6 +17,10 @@ namespace wenx {
 // the rest of the current line and then -1, never the keyboard.
 extern int init_file_depth;
 
+// The longest line the reader runs: a longer one ends the reading with
+// " [Line too long]".  Macro files are written within it.
+inline constexpr int init_line_longest = 511;
+
 // The default init-file name, "wenx.rc".
 extern const char* const default_init_file;
 

@@ -2,6 +2,7 @@
 // stack of running macros, and the macro file notation.
 #include "command/macros.h"
 
+#include <climits>
 #include <cstring>
 
 #include "command/auto_execute.h"
@@ -213,22 +214,53 @@ int parse_macro_body(const char* text, unsigned char* out) {
     return n;
 }
 
-void write_macro_body(Stream* out, const Macro* macro) {
-    for (int i = 0; i < macro->length; ++i) {
-        int key = macro->body[i];
-        if (key == '\\' || key == '^') {
-            stream_putc('\\', out);
-            stream_putc(key, out);
-        } else if (key == 127) {
-            stream_putc('^', out);
-            stream_putc('?', out);
-        } else if (key < 32) {
-            stream_putc('^', out);
-            stream_putc(key + 64, out);
-        } else {
-            stream_putc(key, out);
-        }
+namespace {
+
+// The macro file form of one key into out: its one or two bytes; returns how
+// many.
+int escape_macro_key(int key, char out[2]) {
+    if (key == '\\' || key == '^') {
+        out[0] = '\\';
+        out[1] = static_cast<char>(key);
+        return 2;
     }
+    if (key == 127) {
+        out[0] = '^';
+        out[1] = '?';
+        return 2;
+    }
+    if (key < 32) {
+        out[0] = '^';
+        out[1] = static_cast<char>(key + 64);
+        return 2;
+    }
+    out[0] = static_cast<char>(key);
+    return 1;
+}
+
+// The command that begins every macro file line, with the blank after it.
+constexpr const char* macro_line_command = "define-macro ";
+
+}  // namespace
+
+void write_macro_line(Stream* out, const Macro* macro) {
+    stream_write(macro_line_command, static_cast<int>(std::strlen(macro_line_command)), out);
+    stream_write(macro->name, static_cast<int>(std::strlen(macro->name)), out);
+    stream_putc(' ', out);
+    char bytes[2];
+    for (int i = 0; i < macro->length; ++i) {
+        int n = escape_macro_key(macro->body[i], bytes);
+        stream_write(bytes, n, out);
+    }
+    stream_putc('\n', out);
+}
+
+int macro_line_length(const Macro* macro) {
+    char bytes[2];
+    std::size_t length = std::strlen(macro_line_command) + std::strlen(macro->name) + 1;
+    for (int i = 0; i < macro->length; ++i)
+        length += static_cast<std::size_t>(escape_macro_key(macro->body[i], bytes));
+    return length > INT_MAX ? INT_MAX : static_cast<int>(length);
 }
 
 }  // namespace wenx

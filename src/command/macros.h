@@ -108,9 +108,12 @@ Macro* choose_macro(const char* prompt);
 // the number of keys.
 inline constexpr int macro_body_limit = 511;
 int parse_macro_body(const char* text, unsigned char* out);
-// Writes the macro file form of a macro's body: the inverse of
-// parse_macro_body for every key code ('\\' and '^' escaped, control codes
+// Writes the macro's line of a macro file: "define-macro", its name and its
+// body, each separated by a blank, and a line feed.  The body is the inverse
+// of parse_macro_body for every key code ('\\' and '^' escaped, control codes
 // and DEL in the '^' form, every other byte as itself).
-void write_macro_body(Stream* out, const Macro* macro);
+void write_macro_line(Stream* out, const Macro* macro);
+// The length of that line, its line feed not counted.
+int macro_line_length(const Macro* macro);
 
 }  // namespace wenx

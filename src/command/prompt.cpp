@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "command/auto_execute.h"
 #include "command/command_loop.h"
 #include "command/executor.h"
 #include "command/init_file.h"
@@ -110,6 +112,64 @@ void recover_in_prompt(int code) {
 
 enum class PromptEnd { answered, aborted, failed };
 
+// The asking buffer's working line while a prompt runs, when the store is
+// too full to take it: held here instead of stored, so that the prompt can
+// switch to *minibuf* at all, and given back when the prompt returns to that
+// buffer, so that the edits are still there for a save to write.
+class HeldWorkingLine {
+  public:
+    void take() {
+        if (!current_buffer || !line_buffer_changed) return;
+        if (store_can_take(static_cast<int>(std::strlen(line_buffer)))) return;
+        // The prompt runs commands, which may delete the line or kill the
+        // buffer: the line is held, and let go of when it goes.
+        line_.emplace(current_buffer, current_buffer->line, HeldPosition::OnLeave::drop);
+        address_ = current_buffer->line->address & ~line_changed_bit;
+        std::strcpy(text_, line_buffer);
+        line_buffer_changed = 0;
+    }
+    // back is the asking buffer, still alive, now current again.  The text
+    // goes back only onto the same line with the same stored text: a line
+    // changed meanwhile keeps its change.
+    void give_back(Buffer* back) {
+        if (!line_ || line_->buffer() != back || current_buffer != back) return;
+        Line* line = line_->line();
+        line_.reset();
+        if (back->line != line || (line->address & ~line_changed_bit) != address_) return;
+        std::strcpy(line_buffer, text_);
+        line_buffer_changed = 1;
+        int length = static_cast<int>(std::strlen(line_buffer));
+        if (back->char_index > length) back->char_index = length;
+    }
+
+  private:
+    std::optional<HeldPosition> line_;
+    std::uint32_t address_ = 0;
+    char text_[line_buffer_size];
+};
+
+// Back from *minibuf* to a buffer on the list.  What the working line holds
+// of *minibuf* (an answer, which the next prompt empties anyway, or a line
+// of history) is dropped when the store is too full to take it, rather than
+// keeping the editor in *minibuf*.
+void return_from_minibuf(Buffer* back) {
+    if (current_buffer == minibuf_buffer && line_buffer_changed &&
+        !store_can_take(static_cast<int>(std::strlen(line_buffer))))
+        reload_point_line();
+    switch_to_buffer(back);
+}
+
+// Every way out of a prompt: back to the window and the buffer it started
+// in (the current window's buffer when the asking buffer went meanwhile).
+void leave_prompt(Buffer* asking, Window* window, HeldWorkingLine& held) {
+    if (window != current_window && window_in_ring(window)) current_window = window;
+    Buffer* back = asking;
+    if (!on_buffer_list(back) && current_window) back = current_window->buffer;
+    if (!on_buffer_list(back)) return;
+    return_from_minibuf(back);
+    if (back == asking) held.give_back(back);
+}
+
 // Steps 7 to 12 of a prompt: reads and handles keys until the answer ends.
 PromptEnd edit_answer(const char* terminators, PromptCallback callback,
                       const char* default_answer, const char* prompt) {
@@ -139,7 +199,9 @@ PromptEnd edit_answer(const char* terminators, PromptCallback callback,
                     else
                         request_bell();
                 } else {
+                    DeferredAutoExecuteFailure deferred;
                     dispatch_key(key);
+                    deferred.raise_kept();
                 }
                 keep_to_answer_line();
                 if (this_command != command_argument) break;
@@ -205,10 +267,10 @@ void add_minibuf_history(const char* text, int mark_as_start) {
         insert_string(text, 0);
         if (mark_as_start) minibuf_history_line = current_buffer->line;
     } catch (...) {
-        if (on_buffer_list(remembered)) switch_to_buffer(remembered);
+        if (on_buffer_list(remembered)) return_from_minibuf(remembered);
         throw;
     }
-    if (on_buffer_list(remembered)) switch_to_buffer(remembered);
+    if (on_buffer_list(remembered)) return_from_minibuf(remembered);
 }
 
 void expand_env_vars() {
@@ -250,6 +312,7 @@ void expand_env_vars() {
 const char* read_prompt_line(const char* terminators, PromptCallback callback,
                              const char* default_answer, const char* prompt) {
     Buffer* remembered = current_buffer;
+    Window* remembered_window = current_window;
     const Record* saved_command = current_command;
     std::int16_t saved_arg_value = numeric_arg_value;
     int saved_arg_kind = numeric_arg_kind;
@@ -264,6 +327,8 @@ const char* read_prompt_line(const char* terminators, PromptCallback callback,
 
     prompt_active = 1;
     asking_buffer = remembered;
+    HeldWorkingLine held;
+    held.take();
     PromptEnd end = PromptEnd::failed;
     bool empty = true;
     {
@@ -295,14 +360,12 @@ const char* read_prompt_line(const char* terminators, PromptCallback callback,
         } catch (...) {
             Buffer* back = asking_buffer;
             asking_buffer = nullptr;
-            if (on_buffer_list(back)) switch_to_buffer(back);
+            leave_prompt(back, remembered_window, held);
             throw;
         }
-        // The asking buffer, or when it went meanwhile the current window's.
         Buffer* back = asking_buffer;
         asking_buffer = nullptr;
-        if (!on_buffer_list(back) && current_window) back = current_window->buffer;
-        if (on_buffer_list(back)) switch_to_buffer(back);
+        leave_prompt(back, remembered_window, held);
     }
     if (end == PromptEnd::aborted) complain("[Aborted]");
     if (end == PromptEnd::failed) complain("%s", message_buffer);

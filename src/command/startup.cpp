@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "command/auto_execute.h"
 #include "command/command_loop.h"
 #include "command/command_procs.h"
 #include "command/command_table.h"
@@ -141,7 +142,8 @@ void process_command_line(int argc, char** argv) {
     int target_line = 0;
     int windows_left = 1;
     cmd_version();
-    for (int i = 1; i < argc; ++i) {
+    // One argument, or an option and the argument it takes (i moves past it).
+    auto take_argument = [&](int& i) {
         char* arg = argv[i];
         if (arg[0] == '-' || arg[0] == '+') {
             char option = arg[1];
@@ -172,13 +174,16 @@ void process_command_line(int argc, char** argv) {
                 }
                 split_window(current_window, windows_left - 1);
             }
-            continue;
+            return;
         }
         bool visit = windows_left > 0 || target_line != 0;
         for (char* p = arg; *p; ++p)
             if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
         add_minibuf_history(arg, visit ? 1 : 0);
-        Buffer* b = find_file_buffer(windows_left > 0 ? current_window : nullptr, arg, visit ? 1 : 0);
+        // A file that becomes current is shown in the current window, also
+        // once the windows that take a file are used up: typing goes where
+        // the screen shows.
+        Buffer* b = find_file_buffer(visit ? current_window : nullptr, arg, visit ? 1 : 0);
         if (visit) {
             set_previous_buffer(current_buffer);
             switch_to_buffer(b);
@@ -190,6 +195,13 @@ void process_command_line(int argc, char** argv) {
             if (windows_left != 0) --windows_left;
         }
         target_line = 0;
+    };
+    for (int i = 1; i < argc; ++i) {
+        // A file's visit is complete before a failing auto-execute entry
+        // stops the command line.
+        DeferredAutoExecuteFailure deferred;
+        take_argument(i);
+        deferred.raise_kept();
     }
 }
 

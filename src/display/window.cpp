@@ -62,6 +62,16 @@ bool only_one_window() {
     return first_window->next == first_window;
 }
 
+bool window_in_ring(const Window* window) {
+    if (!first_window || !window) return false;
+    const Window* w = first_window;
+    do {
+        if (w == window) return true;
+        w = w->next;
+    } while (w && w != first_window);
+    return false;
+}
+
 Window* make_first_window() {
     Window* window = allocate_window();
     window->height = window_rows;
@@ -102,14 +112,49 @@ Window* window_of_buffer(const Buffer* buffer) {
     return nullptr;
 }
 
-Window* find_window_for(const char* name, int type) {
-    if (Window* shown = window_of_buffer(find_buffer_by_name(name))) return shown;
+namespace {
+
+// find_window_for with the buffer, when there is one, already found.
+Window* window_for(const Buffer* buffer, int type) {
+    if (Window* shown = window_of_buffer(buffer)) return shown;
     Window* w = first_window;
     do {
         if (w->buffer && w->buffer->type == type) return w;
         w = w->next;
     } while (w != first_window);
     return nullptr;
+}
+
+// The body of pop_to_buffer with the lookup that finds the buffer by its
+// name.  The buffer is looked up again once the window is selected:
+// selecting it may have read a file, and with it run commands.
+void pop_to(const char* name, int clear, int type, Buffer* (*lookup)(const char*)) {
+    Buffer* existing = lookup(name);
+    if (existing) type = -1;
+    Window* w = window_for(existing, type);
+    if (w) {
+        set_current_window(w);
+    } else if (only_one_window()) {
+        set_current_window(split_window(current_window, 1));
+    } else {
+        if (prompt_column != 0) complain();
+        set_current_window(current_window->prev);
+    }
+    Buffer* buffer = lookup(name);
+    if (!buffer) buffer = create_named_buffer(name);
+    if (clear) {
+        clear_buffer_text(buffer);
+        buffer->modified = 0;
+    }
+    set_window_buffer(current_window, buffer);
+    if (type != -1) buffer->type = static_cast<unsigned char>(type);
+    switch_to_buffer(buffer);
+}
+
+}  // namespace
+
+Window* find_window_for(const char* name, int type) {
+    return window_for(find_buffer_by_name(name), type);
 }
 
 Window* split_window(Window* window, int n) {
@@ -242,24 +287,11 @@ void reposition_window(Window* window) {
 }
 
 void pop_to_buffer(const char* name, int clear, int type) {
-    if (find_buffer_by_name(name)) type = -1;
-    Window* w = find_window_for(name, type);
-    if (w) {
-        set_current_window(w);
-    } else if (only_one_window()) {
-        set_current_window(split_window(current_window, 1));
-    } else {
-        if (prompt_column != 0) complain();
-        set_current_window(current_window->prev);
-    }
-    Buffer* buffer = find_or_create_buffer(nullptr, name);
-    if (clear) {
-        clear_buffer_text(buffer);
-        buffer->modified = 0;
-    }
-    set_window_buffer(current_window, buffer);
-    if (type != -1) buffer->type = static_cast<unsigned char>(type);
-    switch_to_buffer(buffer);
+    pop_to(name, clear, type, find_buffer_by_name);
+}
+
+void pop_to_exact_buffer(const char* name, int clear, int type) {
+    pop_to(name, clear, type, find_buffer_by_exact_name);
 }
 
 namespace {

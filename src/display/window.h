@@ -53,6 +53,9 @@ extern Window* first_window;    // the window at the top of the screen
 extern Window* current_window;  // the selected window; its buffer is the current buffer
 // Whether the ring holds a single window.
 bool only_one_window();
+// 1 when the window is one of the ring (a window held across a command may
+// have been deleted meanwhile; it is only compared, never read).
+bool window_in_ring(const Window* window);
 // Rows given to windows: terminal lines - 1; also the message line's row.
 extern int window_rows;
 // The variable `scroll-step`: how a window moves when point has left it.  0
@@ -97,4 +100,8 @@ void reposition_window(Window* window);
 // possible, selects that window and switches to the buffer.  With clear
 // non-zero the buffer is emptied.  type -1 leaves the buffer's type alone.
 void pop_to_buffer(const char* name, int clear, int type);
+// pop_to_buffer for the buffer of exactly that name, never one found by
+// number.
+void pop_to_exact_buffer(const char* name, int clear, int type);
+
 }  // namespace wenx

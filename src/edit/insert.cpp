@@ -54,6 +54,15 @@ void insert_newlines(int n) {
     Buffer* b = current_buffer;
     Line* start = b->line;
     int index = b->char_index;
+    // The head is stored before anything changes, so a store that fails
+    // leaves the buffer and the working line as they were.
+    std::uint32_t head_address = 0;
+    if (index > 0) {
+        char head[line_buffer_size];
+        std::memcpy(head, line_buffer, static_cast<std::size_t>(index));
+        head[index] = '\0';
+        head_address = put_line(head);
+    }
     mark_modified();
     // Each new line is linked with its own stored empty text, so no line of
     // the buffer is ever without a text.
@@ -64,12 +73,7 @@ void insert_newlines(int n) {
         last->address = empty;
     }
     if (index > 0) {
-        // The head is stored before the working line is cut, so a failing
-        // store leaves the working line whole.
-        char head[line_buffer_size];
-        std::memcpy(head, line_buffer, static_cast<std::size_t>(index));
-        head[index] = '\0';
-        start->address = put_line(head);
+        start->address = head_address;
         std::memmove(line_buffer, line_buffer + index, std::strlen(line_buffer + index) + 1);
     } else {
         // The old text moves to the last new line by its address; the working

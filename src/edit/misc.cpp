@@ -193,16 +193,6 @@ void cmd_right_margin_here() {
 
 namespace {
 
-bool window_in_ring(const Window* window) {
-    if (!first_window || !window) return false;
-    const Window* w = first_window;
-    do {
-        if (w == window) return true;
-        w = w->next;
-    } while (w && w != first_window);
-    return false;
-}
-
 // A decimal number read as keys (none gives 0) and the key that ended it in
 // *end.  Large numbers stop growing: no sequence names one that big.
 int read_sequence_number(int* end) {

@@ -6,6 +6,8 @@
 //   the system's current directory agreeing with the directory stack;
 // - the working line is stored before anything is written, so an error of
 //   the write (code 1, which reloads the point line) never loses its edits;
+//   only a store too full to take it leaves it unstored, and the point
+//   line's text is then written from the working line all the same;
 // - a save never loses the file: where the file can be replaced as a whole
 //   (a regular file with one link, not reached through a symbolic link,
 //   owned by the user, in a directory the user can write) the text goes to a
@@ -114,11 +116,23 @@ Stream* attach_stream(const char* name, int handle, int mode, unsigned char* buf
     return stream;
 }
 
+// A file opened for reading must be a regular file: a device read as a
+// file would wait on it, or never end.  -1 (the handle closed, the error
+// EACCES) for anything else.
+int only_regular(int handle) {
+    platform::FileStatus status;
+    if (platform::dos_fstat(handle, &status) == 0 && status.is_regular) return handle;
+    platform::dos_close(handle);
+    platform::set_last_error(EACCES);
+    return -1;
+}
+
 Stream* open_file_at(const char* name, unsigned char* buffer, int mode, int complain_mode,
                      int quiet, long* old_length) {
     file_line_count = 0;
     file_char_count = 0;
     int handle = open_handle(name, mode, old_length);
+    if (handle >= 0 && mode == file_mode_read) handle = only_regular(handle);
     if (handle < 0) {
         int e = platform::last_error();
         if (complain_mode == 2) complain("Couldn't %s \"%s\".", verb_of(mode), name);
@@ -432,13 +446,6 @@ void read_file(const char* name, int insert) {
         b->not_read = 0;
         record_file_stamp(b);
     }
-    // Checked before the open, which would wait on a FIFO.
-    platform::FileStatus status;
-    if (platform::dos_stat(name, &status) == 0 && !status.is_regular) {
-        if (!insert) b->not_read_whole = 1;
-        message("\"%s\" is not a regular file.", display_file_name(name, 1));
-        return;
-    }
     if (!insert) b->not_read_whole = 1;
     Stream* stream = open_file(name, file_io_buffer, file_mode_read, 0, 0);
     if (!stream) {
@@ -483,7 +490,14 @@ int read_into_buffer(Stream* stream) {
     // the byte it took last tells which.
     if (more == 0 && stream->ptr[-1] == '\0') whole = 0;
     if (more != 0 && !(stream->flags & stream_flag_eof)) whole = 0;  // too long
-    start_line->address = put_line(line_buffer);
+    try {
+        start_line->address = put_line(line_buffer);
+    } catch (...) {
+        // Nothing is read: the point line is as it was stored.
+        get_line(start_line->address, line_buffer);
+        line_buffer_changed = 0;
+        throw;
+    }
     line_buffer_changed = 0;
 
     Line* last = start_line;
@@ -511,31 +525,26 @@ int read_into_buffer(Stream* stream) {
 
     // The point goes to the end of the inserted text, where the old rest of
     // the line follows: joined with the last line read when the working line
-    // holds both, else on a line of its own.
-    if (last != start_line) get_line(last->address, line_buffer);
+    // holds both, else on a line of its own.  That line's text is left in
+    // the working line, stored when the point leaves it, so that a store too
+    // full for it loses nothing.
     Line* end_line = last;
-    int end_index = static_cast<int>(std::strlen(line_buffer));
-    if (tail_length > 0) {
-        if (end_index + tail_length <= working_line_limit) {
-            std::memcpy(line_buffer + end_index, tail, static_cast<std::size_t>(tail_length) + 1);
-            last->address = put_line(line_buffer);
-        } else {
-            Line* rest = insert_line_after(b, last);
-            rest->address = put_line(tail);
-            end_line = rest;
-            end_index = 0;
-            get_line(rest->address, line_buffer);
-        }
+    int end_index = line_length(last);
+    if (tail_length > 0 && end_index + tail_length > working_line_limit) {
+        end_line = insert_line_after(b, last);  // the empty text until it is stored
+        end_index = 0;
     }
+    if (end_line != start_line) get_line(end_line->address, line_buffer);
+    std::memcpy(line_buffer + end_index, tail, static_cast<std::size_t>(tail_length) + 1);
     b->line = end_line;
     b->char_index = end_index;
-    line_buffer_changed = 0;
+    line_buffer_changed = tail_length > 0 ? 1 : 0;
     fix_marks_on_insert(start_line, start_index, end_line, end_index);
     return whole;
 }
 
 void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2, int order) {
-    save_line_buffer();
+    save_line_buffer_if_room();
     if (order) order_positions(line1, char1, line2, char2);
     char text[line_buffer_size];
     for (Line* line = line1; line; line = line->next) {
@@ -559,7 +568,7 @@ void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2,
 }
 
 void write_buffer_file(const char* name, int append) {
-    save_line_buffer();
+    save_line_buffer_if_room();
     Buffer* b = current_buffer;
     char target[path_storage_size];
     copy_name(target, name);
@@ -602,8 +611,13 @@ void confirm_file_overwrite(const char* name) {
     if (!name || same_name(name, current_buffer->file_name)) return;
     platform::FileStatus status;
     if (platform::dos_stat(name, &status) != 0) return;
+    // Only a file or a device is written: anything else (a FIFO, which would
+    // hold the write, a directory) is refused before the question, as its
+    // open would refuse it.
+    if (!status.is_regular && !status.is_char_device)
+        complain("Couldn't %s \"%s\".", "create", name);
     // A device (the console, the printer) is written without a question.
-    if (!status.is_regular && !status.is_directory) return;
+    if (status.is_char_device) return;
     request_bell();
     confirm("\"%s\" already exists; overwrite it? ", name);
 }

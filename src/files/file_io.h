@@ -35,8 +35,10 @@ enum FileMode : int { file_mode_read = 1, file_mode_write = 2, file_mode_append 
 // missing) on the caller's 512-byte buffer and sets the file counts to 0.
 // Failure: the message "Couldn't %s \"%s\"." ("open" or "create"); with
 // complain_mode 2 it unwinds as that complaint, else returns null with the
-// system's error number left for platform::last_error().  Unless quiet is 1
-// the display name (and " [Read only]") is shown at once and the counts are
+// system's error number left for platform::last_error().  Only a regular
+// file is opened for reading; for writing a character device too (the
+// platform refuses the rest, and no open waits).  Unless quiet is 1 the
+// display name (and " [Read only]") is shown at once and the counts are
 // reported on close.
 Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet);
 // Appends the counts when the stream reports them, then closes it; null does
@@ -46,7 +48,7 @@ void close_file(Stream* stream);
 // insert 0 fills the current buffer (which the caller has emptied) from the
 // file and clears its not-yet-read flag; 1 inserts the file at point, leaving
 // the point at the start of the inserted text and a mark at its end.  What is
-// not a regular file is refused with a message before it is opened.  A
+// not a regular file is refused as a file that cannot be opened.  A
 // replacing read marks the buffer not read whole until it ends normally.
 void read_file(const char* name, int insert);
 // Reads every line of the stream into the current buffer at point, leaving
@@ -58,7 +60,8 @@ int read_into_buffer(Stream* stream);
 // Writes the text from (line1, char1) to (line2, char2) and flushes the
 // stream, which stays open; order non-zero first puts the positions in text
 // order.  The working line is stored first, so an error of the write cannot
-// discard its edits.
+// discard its edits; a store too full to take it does not stop the write,
+// whose point line comes from the working line.
 void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2, int order);
 // Writes the whole current buffer to name, replacing the file (append 0) or
 // adding to its end (append 1).  A buffer whose own file was not read whole
@@ -68,6 +71,8 @@ void write_buffer_file(const char* name, int append);
 // The body of write-region (0) and append-region (1).
 void write_region_to_file(int append);
 // Returns when writing name may go on; otherwise the refused answer unwinds.
+// An existing name that is neither a regular file nor a character device is
+// refused at once with "Couldn't create \"%s\".".
 void confirm_file_overwrite(const char* name);
 // Renames an existing file to its backup name (".bak" in place of its
 // extension); a name whose extension is ".bak" has none.  Failures are ignored.

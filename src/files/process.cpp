@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "command/command_loop.h"
 #include "command/command_procs.h"
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
@@ -65,6 +66,9 @@ int pipe_out_slot = -1;
 int pipe_in_slot = -1;
 // The last run_command stopped reading at a line too long.
 bool output_cut = false;
+// The last run_command started its child: from then on the output may have
+// gone into the buffer.
+bool child_started = false;
 
 void close_handle(int& handle) {
     if (handle >= 0) platform::dos_close(handle);
@@ -142,12 +146,29 @@ void store_command(char* out, int size, const char* text) {
     if (out != text) std::memmove(out, text, n + 1);
 }
 
+// A question of the process commands.  An answer of blanks only is an empty
+// answer: the default, or "[No default]" when there is none (a default of
+// blanks only counts as none).  Blanks name no command and no buffer, and
+// the empty first word of a blank command would be taken for a number.
+const char* ask_nonblank(const char* default_answer, const char* fmt) {
+    const char* answer = ask(default_answer, fmt);
+    if (!is_blank_text(answer)) return answer;
+    if (!default_answer || is_blank_text(default_answer)) complain("[No default]");
+    return default_answer;
+}
+
 // The shell-command prompt ": %f " with `last_shell_command` as its default
 // (none while it is empty); the answer becomes the new default.
 const char* ask_shell_command() {
-    const char* answer = ask(last_shell_command[0] ? last_shell_command : nullptr, ": %f ");
+    const char* answer = ask_nonblank(last_shell_command[0] ? last_shell_command : nullptr, ": %f ");
     store_command(last_shell_command, last_shell_command_size, answer);
     return last_shell_command;
+}
+
+// Confirms "Over-write buffer %s?" (with the name as given) when the buffer
+// found exists and is not a Process buffer.
+void confirm_buffer_overwrite(const Buffer* b, const char* name) {
+    if (b && b->type != buffer_process) confirm("Over-write buffer %s?", name);
 }
 
 // Stops a pre-typed text from outliving its prompt: keys left in it would
@@ -245,11 +266,10 @@ const char* command_buffer_name(const char* command) {
 }
 
 void confirm_overwrite(const char* name) {
-    Buffer* b = find_buffer_by_name(name);
-    if (b && b->type != buffer_process) confirm("Over-write buffer %s?", name);
+    confirm_buffer_overwrite(find_buffer_by_name(name), name);
 }
 
-int run_command(const char* buffer_name, int show, int percent, int clear,
+int run_command(const char* buffer_name, OutputLookup lookup, int show, int percent, int clear,
                 const char* const* list) {
     // The program, its base name (the child's own first argument), the
     // arguments and the null end.
@@ -260,12 +280,23 @@ int run_command(const char* buffer_name, int show, int percent, int clear,
     const char* argv[most_arguments + 2];
     build_argv(argv, list);
     output_cut = false;
+    child_started = false;
 
-    if (buffer_name && clear) confirm_overwrite(buffer_name);
+    const bool by_number = lookup == OutputLookup::name_or_number;
+    if (buffer_name && clear) {
+        if (by_number)
+            confirm_overwrite(buffer_name);
+        else
+            confirm_buffer_overwrite(find_buffer_by_exact_name(buffer_name), buffer_name);
+    }
     if (show) {
         if (buffer_name) {
             set_message("Starting up...");
-            pop_to_buffer(buffer_name, clear, clear ? buffer_process : buffer_file);
+            const int type = clear ? buffer_process : buffer_file;
+            if (by_number)
+                pop_to_buffer(buffer_name, clear, type);
+            else
+                pop_to_exact_buffer(buffer_name, clear, type);
             if (percent) size_error_window(percent);
             redisplay();
         } else {
@@ -291,6 +322,7 @@ int run_command(const char* buffer_name, int show, int percent, int clear,
         redirection.restore();
     }
     if (status < 0) complain("[Spawn failed]");
+    child_started = true;
     if (turned < 0) complain("%s", couldnt_message("open", pipe_in_name));
 
     Stream* stream = stream_attach(base_name(list[0]), stream_flag_read, pipe_handle,
@@ -321,6 +353,8 @@ int run_command(const char* buffer_name, int show, int percent, int clear,
     // A line too long ends the reading before the end of the file (a read
     // error too, which the stream layer reports itself).
     output_cut = !(stream->flags & (stream_flag_eof | stream_flag_error));
+    // The buffer lacks the rest of the output: a save asks first.
+    if (output_cut && buffer_name) current_buffer->not_read_whole = 1;
 
     if (show) update_message_line(0);
     close_file(stream);
@@ -329,19 +363,48 @@ int run_command(const char* buffer_name, int show, int percent, int clear,
     return status;
 }
 
-void shell_command_in_buffer(const char* buffer_name, const char* command) {
+void shell_command_in_buffer(const char* buffer_name, OutputLookup lookup, const char* command) {
     Window* remembered = current_window;
     const char* list[] = {shell, shell_flags, command, nullptr};
-    int status = run_command(buffer_name, 1, 0, is_an_arg() ? 0 : 1, list);
+    int status = run_command(buffer_name, lookup, 1, 0, is_an_arg() ? 0 : 1, list);
     report_status(status, command);
     set_current_window(remembered);
 }
+
+namespace {
+
+// The filter's region back at the point, from the kill ring's slot it went
+// into, after a failure that kept the command from running; the point goes
+// after it, so the mark and the point hold it again.  A failure here leaves
+// it in the ring, and the first failure's message stands.
+void put_back_killed_region() {
+    try {
+        Line* slot = kill_ring[kill_ring_index];
+        if (!slot) return;
+        Line* last = slot;
+        while (last->next) last = last->next;
+        Buffer* b = current_buffer;
+        Position end = *yank_lines(slot, 0, last, line_length(last), b->line, b->char_index, b);
+        set_point_pos(&end);
+    } catch (...) {
+        char shown[message_buffer_size];
+        copy_string_n(shown, message_buffer, message_buffer_size - 1);
+        unwind_code_of(std::current_exception());
+        copy_string_n(message_buffer, shown, message_buffer_size - 1);
+    }
+}
+
+}  // namespace
 
 void filter_region(Buffer* buffer, const char* command) {
     Position mark = clamped_mark_position(current_mark());
     Window* remembered = current_window;
     bool failed = false;
+    // The region is killed and nothing has taken its place but what a
+    // refused "Over-write buffer" question leaves.
+    bool region_gone = false;
     int status = 0;
+    child_started = false;
     if (make_pipe_files() < 0) complain("cannot make pipe for filter");
 
     Stream* stream = nullptr;
@@ -373,25 +436,37 @@ void filter_region(Buffer* buffer, const char* command) {
                                    file_io_buffer_size);
             pipe_handle = -1;  // the stream's now
             write_lines(stream, mark.line, mark.char_index, buffer->line, buffer->char_index, 1);
-            cmd_kill_region();
+            {
+                // A slot of its own, never merged with a kill before it: it
+                // is the region alone that may have to be put back.
+                SaveRestore<int> not_after_a_kill(last_command, command_plain);
+                cmd_kill_region();
+            }
+            region_gone = true;
             close_file(stream);
             stream = nullptr;
             if (pipe_turnaround() < 0) complain("%s", couldnt_message("open", pipe_in_name));
             // A Scratch buffer is asked about here, while standard input is
             // still the terminal: the DOS console's key test reads handle 0.
-            if (buffer->type == buffer_scratch) confirm_overwrite(buffer->name);
+            if (buffer->type == buffer_scratch) {
+                // A refusal leaves the region killed, as it was asked.
+                region_gone = false;
+                confirm_overwrite(buffer->name);
+                region_gone = true;
+            }
             // The copy is kept only to be closed; "con" is what comes back.
             kept_input = platform::dos_dup(0);
             if (platform::dos_dup2(pipe_handle, 0) != 0) complain("cannot make pipe for filter");
             close_handle(pipe_handle);
             const char* list[] = {shell, shell_flags, command, nullptr};
-            status = run_command(buffer->name, 0, 0, 0, list);
+            status = run_command(buffer->name, OutputLookup::exact_name, 0, 0, 0, list);
         } catch (...) {
             // The failure's message stays; the filter goes on putting things back.
             unwind_code_of(std::current_exception());
             failed = true;
         }
     }
+    if (failed && region_gone && !child_started) put_back_killed_region();
     set_current_window(remembered);
     if (!failed) report_status(status, command);
 }
@@ -408,13 +483,13 @@ void cmd_compile_it() {
                 request_bell();
                 input_string = compile_command;
             }
-            answer = ask(compile_command, "Compilation command: ");
+            answer = ask_nonblank(compile_command, "Compilation command: ");
         }
         store_command(compile_command, compile_command_size, answer);
     }
     const char* list[] = {shell, shell_flags, compile_command, nullptr};
-    int status =
-        run_command(command_buffer_name(compile_command), 1, error_window_size, 1, list);
+    int status = run_command(command_buffer_name(compile_command), OutputLookup::exact_name, 1,
+                             error_window_size, 1, list);
     report_status(status, compile_command);
     cmd_parse_errors();
     if (!error_list_head) set_current_window(remembered);
@@ -422,31 +497,32 @@ void cmd_compile_it() {
 
 void cmd_shell_command() {
     const char* command = ask_shell_command();
-    shell_command_in_buffer(command_buffer_name(command), command);
+    shell_command_in_buffer(command_buffer_name(command), OutputLookup::exact_name, command);
 }
 
 void cmd_shell_command_to_buffer() {
     char name[128];
-    const char* answer = ask(nullptr, "Buffer: ");
+    const char* answer = ask_nonblank(nullptr, "Buffer: ");
     if (std::strlen(answer) >= sizeof name) complain("[Buffer name too long]");
     std::strcpy(name, answer);
     char command[128];
-    answer = ask(last_shell_command[0] ? last_shell_command : nullptr, "Command: ");
+    answer = ask_nonblank(last_shell_command[0] ? last_shell_command : nullptr, "Command: ");
     store_command(command, sizeof command, answer);
-    shell_command_in_buffer(name, command);
+    // The answer is a buffer name: a number names a buffer too.
+    shell_command_in_buffer(name, OutputLookup::name_or_number, command);
 }
 
 void cmd_shell_command_no_buffer() {
     const char* command = ask_shell_command();
     const char* list[] = {shell, shell_flags, command, nullptr};
-    int status = run_command(nullptr, 0, 0, 0, list);
+    int status = run_command(nullptr, OutputLookup::exact_name, 0, 0, 0, list);
     report_status(status, command);
 }
 
 void cmd_shell_command_with_typeout() {
     const char* command = ask_shell_command();
     const char* list[] = {shell, shell_flags, command, nullptr};
-    int status = run_command(nullptr, 1, 0, 0, list);
+    int status = run_command(nullptr, OutputLookup::exact_name, 1, 0, 0, list);
     if (status == 0)
         typeout("[%s: completed successfully]", command);
     else
@@ -455,7 +531,7 @@ void cmd_shell_command_with_typeout() {
 }
 
 void cmd_filter_region() {
-    const char* answer = ask(nullptr, ": %f (through command) ");
+    const char* answer = ask_nonblank(nullptr, ": %f (through command) ");
     // The answer is overwritten by the next question, which the filter may
     // ask ("Over-write buffer %s?").
     char command[prompt_result_size];

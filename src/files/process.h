@@ -49,16 +49,22 @@ extern char command_name_buffer[command_name_buffer_size];
 // file buffers.
 extern int write_files_on_make;
 
+// How run_command finds its output buffer by name: by the exact name only
+// (the first word of a command names the buffer, and is a name even when it
+// is a number), or, for a name the user gave as a buffer name, also by
+// number as find_buffer_by_name does.
+enum class OutputLookup { exact_name, name_or_number };
+
 // Runs list[0] (the program, always `shell`) with the arguments that follow
 // it in the null-terminated list; the child's own first argument is the
 // program's base name.  With buffer_name the output is inserted at the point
-// of the current buffer (shown in that buffer, made current, when show is 1;
-// clear 1 confirms overwriting it and empties it first); without one it is
-// shown as typeout (show 1) or dropped.  percent resizes the shown output
-// window (0 leaves it).  Returns the child's exit status.  "cannot make pipe
-// for filter" and "[Spawn failed]" complain with the standard handles and
-// the pipe files already put right.
-int run_command(const char* buffer_name, int show, int percent, int clear,
+// of the current buffer (shown in that buffer, found by lookup and made
+// current, when show is 1; clear 1 confirms overwriting it and empties it
+// first); without one it is shown as typeout (show 1) or dropped.  percent
+// resizes the shown output window (0 leaves it).  Returns the child's exit
+// status.  "cannot make pipe for filter" and "[Spawn failed]" complain with
+// the standard handles and the pipe files already put right.
+int run_command(const char* buffer_name, OutputLookup lookup, int show, int percent, int clear,
                 const char* const* list);
 // The message "[%s: completed successfully]" or "[%s: exited (%d)]"; when
 // the last run_command's output was cut by a line too long, " [Line too
@@ -78,9 +84,10 @@ int pipe_turnaround();
 // Removes both pipe files (those that name files of the user's own) and
 // closes whatever this concern still holds of them.
 void remove_pipe_files();
-// Runs the command into the named buffer and reports its status; with a
-// numeric argument the buffer is neither confirmed nor emptied.
-void shell_command_in_buffer(const char* buffer_name, const char* command);
+// Runs the command into the named buffer (found by lookup) and reports its
+// status; with a numeric argument the buffer is neither confirmed nor
+// emptied.
+void shell_command_in_buffer(const char* buffer_name, OutputLookup lookup, const char* command);
 // Replaces the region from the mark to the point by the command's output;
 // the old text goes to the kill ring.  Every failure inside it is caught:
 // standard input, the pipe files and the current window are always put back.

@@ -120,12 +120,36 @@ int open_device(const char* dos_name, int flags) {
     return -2;
 }
 
+// A descriptor just opened non-blocking, made a handle's: a regular file or
+// a character device (what DOS could open), with blocking reads and writes
+// again.  Anything else (a FIFO, a directory, a socket, a block device) is
+// closed and refused: DOS had no such files, and a FIFO would hold a read or
+// a write for ever.  Returns fd, or -1 with errno set.
+int only_files_and_devices(int fd) {
+    struct stat st;
+    int e = 0;
+    if (fstat(fd, &st) != 0)
+        e = errno;
+    else if (S_ISDIR(st.st_mode))
+        e = EISDIR;
+    else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+        e = EACCES;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        e = errno;
+    if (e == 0) return fd;
+    close(fd);
+    errno = e;
+    return -1;
+}
+
 int open_named(const char* path, int flags, unsigned mode, Resolve how) {
     int fd = open_device(path, flags);
     if (fd == -2) {
         std::string native;
         if (!resolve_path(path, native, how)) return -1;
-        fd = lift(open(native.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode));
+        // No open waits: not for a FIFO's other end, nor for a device.
+        fd = lift(open(native.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
+        if (fd >= 0) fd = only_files_and_devices(fd);
     }
     if (fd < 0) return internal::fail(errno);
     return install(fd);
@@ -142,6 +166,7 @@ void fill_status(const struct stat& st, FileStatus* out) {
     out->links = unsigned(st.st_nlink);
     out->is_regular = S_ISREG(st.st_mode);
     out->is_directory = S_ISDIR(st.st_mode);
+    out->is_char_device = S_ISCHR(st.st_mode);
     out->is_symlink = S_ISLNK(st.st_mode);
 }
 

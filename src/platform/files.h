@@ -31,6 +31,11 @@ enum OpenAccess : int { open_read = 0, open_write = 1, open_read_write = 2 };
 // opened for reading, 1 when for writing) and NUL (the null device) name the
 // device in every directory, as they did on DOS; "con:" too.
 //
+// The opens never wait (a FIFO's other end, a device that is not ready), and
+// open only regular files and character devices, as DOS knew them (symbolic
+// links followed): a directory is refused with EISDIR, a FIFO, a socket or a
+// block device with EACCES.
+//
 // Opens an existing file.  Returns a handle or -1.
 int dos_open(const char* path, int access);
 // Creates a file, or truncates an existing one, for writing; mode holds the
@@ -88,6 +93,7 @@ struct FileStatus {
     unsigned links = 0;
     bool is_regular = false;
     bool is_directory = false;
+    bool is_char_device = false;
     bool is_symlink = false;  // only from dos_lstat
 };
 

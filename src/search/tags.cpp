@@ -92,17 +92,12 @@ int lookup_tag(char* pattern_out, char* file_out, const char* tag, const char* t
     format_into(line_pattern, line_pattern_format, tag);
     const int n = static_cast<int>(std::strlen(tag));
 
-    // Opening a FIFO or a device would wait, or read what is not a file.
-    platform::FileStatus status;
-    if (platform::dos_stat(tag_file_name, &status) == 0 && !status.is_regular) {
-        message("\"%s\" is not a regular file.", tag_file_name);
-        return 0;
-    }
     Stream* stream = open_file(tag_file_name, file_io_buffer, file_mode_read, 0, 1);
     if (!stream) return 0;
     ScopeExit closed([stream] { close_file(stream); });
 
     char line[tag_line_size];
+    platform::FileStatus status;
     std::int64_t size = -1;
     if (platform::dos_fstat(stream->handle, &status) == 0) size = status.size;
     // Offsets are 32 bits; what lies beyond is reached by the scan.

@@ -160,7 +160,7 @@ char* get_block(std::uint32_t offset, int dirty) {
     std::uint32_t number = offset / cache_block_size;
     int position = static_cast<int>(offset % cache_block_size);
     if (number >= static_cast<std::uint32_t>(tmp_file_max_blocks))
-        error(tmp_file_too_large_message);
+        complain(tmp_file_too_large_message);
     int block = static_cast<int>(number);
     block_bytes_left = cache_block_size - position;
 
@@ -307,11 +307,22 @@ void close_tmp_file() {
     tmp_file_cleanup_slot = -1;
 }
 
+int store_can_take(int length) {
+    std::uint32_t offset = next_tmp_offset;
+    // As put_line places it: moved to the next block when the rest of this
+    // one is too short.
+    if (cache_block_size - static_cast<int>(offset % cache_block_size) < length + 1)
+        offset = (offset / cache_block_size + 1) * cache_block_size;
+    return offset / cache_block_size < static_cast<std::uint32_t>(tmp_file_max_blocks) ? 1 : 0;
+}
+
 std::uint32_t put_line(const char* text) {
     int length = 0;
     while (text[length] && text[length] != '\n') ++length;
     // A longer text would not fit in a block; no caller may hand one over.
     if (length > longest_stored_text) line_too_long(1);
+    // Byte 0 is never a text's start and always holds 0.
+    if (length == 0 && !store_can_take(0)) return 0;
     // The text may lie inside the cache itself (another line's stored text).
     char copy[cache_block_size];
     std::memcpy(copy, text, static_cast<std::size_t>(length));
@@ -351,6 +362,11 @@ void save_line_buffer() {
     if (std::strcmp(line_buffer, stored_line_text(line)) != 0)
         line->address = put_line(line_buffer);
     line_buffer_changed = 0;
+}
+
+void save_line_buffer_if_room() {
+    if (!line_buffer_changed || store_can_take(static_cast<int>(std::strlen(line_buffer))))
+        save_line_buffer();
 }
 
 int read_line_to_tmp(Line* line, Stream* stream) {

@@ -86,7 +86,9 @@ extern TmpFileFaults tmp_file_faults;
 void init_block_cache();
 // The cached byte at the offset; dirty 1 for a caller that writes into the
 // block.  Sets block_bytes_left.  Valid until the next get_block.  An offset
-// of 4096 blocks or more is the error "Tmp file too large.  Get help!".
+// of 4096 blocks or more is refused with "Tmp file too large.  Get help!",
+// as a complaint: nothing was stored, and the working line, which may hold
+// edits the store can no longer take, is kept for a save to write.
 char* get_block(std::uint32_t offset, int dirty);
 CacheBlock* find_cached_block(int block);
 // Writes every dirty block (in block order in wenx-pc).
@@ -98,8 +100,13 @@ void first_transfer_block(CacheBlock* block, int operation);
 void create_tmp_file();
 void close_tmp_file();
 
+// 1 when put_line can store a text of that many characters, 0 when the store
+// is too full for it.
+int store_can_take(int length);
 // Stores a copy of the text (ending at its first NUL or newline, at most 511
-// characters) and returns its address (offset x 2).
+// characters) and returns its address (offset x 2).  An empty text that the
+// store is too full to take is the text at address 0, which always reads as
+// empty: an empty line never needs room.
 std::uint32_t put_line(const char* text);
 // Copies the stored text and its NUL into out (512 bytes); sets
 // fetched_line_length and returns the length.
@@ -107,8 +114,14 @@ int get_line(std::uint32_t address, char* out);
 // The line's text inside the cache, valid until the next cache access.
 const char* stored_line_text(const Line* line);
 // Stores the working line back when it was changed and differs from the
-// point line's stored text.
+// point line's stored text.  When the store cannot take it, it stays the
+// working line, unstored and changed, and "Tmp file too large.  Get help!"
+// complains.
 void save_line_buffer();
+// save_line_buffer, except that a working line the store is too full to take
+// stays the working line without a complaint: for the writers of files, which
+// take the point line's text from the working line.
+void save_line_buffer_if_room();
 // Reads one line of a file from the stream into the store and sets the
 // line's address: 0 after a complete line, -1 at end of file or after a line
 // too long (" [Line too long]" and the bell).  A line of exactly 511

@@ -203,10 +203,16 @@ void set_buffer_name_from_file(Buffer* b) {
     set_buffer_name(b, candidate);
 }
 
-Buffer* find_buffer_by_name(const char* name) {
+Buffer* find_buffer_by_exact_name(const char* name) {
     if (!name) return nullptr;
     for (Buffer* b = buffer_list; b; b = b->next)
         if (visible(b) && b->name && std::strcmp(b->name, name) == 0) return b;
+    return nullptr;
+}
+
+Buffer* find_buffer_by_name(const char* name) {
+    if (!name) return nullptr;
+    if (Buffer* b = find_buffer_by_exact_name(name)) return b;
     int n = 0;
     if (parse_number(name, 10, 1, &n) != 0) return nullptr;
     int position = 1;
@@ -248,12 +254,15 @@ Buffer* find_file_buffer(Window* window, char* file_name, int read_now) {
 
 Buffer* find_or_create_buffer(Window* window, const char* name) {
     Buffer* b = find_buffer_by_name(name);
-    if (!b) {
-        b = new_buffer();
-        set_buffer_file_name(b, nullptr);
-        set_buffer_name(b, name);
-    }
+    if (!b) b = create_named_buffer(name);
     if (window) set_window_buffer(window, b);
+    return b;
+}
+
+Buffer* create_named_buffer(const char* name) {
+    Buffer* b = new_buffer();
+    set_buffer_file_name(b, nullptr);
+    set_buffer_name(b, name);
     return b;
 }
 

@@ -85,6 +85,10 @@ void record_file_stamp(Buffer* buffer);
 // The first buffer with exactly that name; else, for a whole decimal number
 // n, the n-th buffer (1 or less: the first); else null.
 Buffer* find_buffer_by_name(const char* name);
+// The first buffer with exactly that name, else null: never by number, for a
+// name that is not the user's choice of a buffer (the first word of a
+// command, say, which may well be a number).
+Buffer* find_buffer_by_exact_name(const char* name);
 // Lower-cases the name in place (the caller sees it) and looks for a buffer
 // visiting its expansion.
 Buffer* find_buffer_by_file(char* name);
@@ -92,6 +96,9 @@ Buffer* find_buffer_by_file(char* name);
 // reads it at once.  Shown in the window when one is given.
 Buffer* find_file_buffer(Window* window, char* file_name, int read_now);
 Buffer* find_or_create_buffer(Window* window, const char* name);
+// A new buffer of that name, without a file (the auto-execute entries run as
+// for a file name that goes), whatever buffers exist.
+Buffer* create_named_buffer(const char* name);
 // Makes the buffer current: stores the working line, loads the buffer's point
 // line, and reads its file when it has not been read.  A buffer not on the
 // list is the complaint "Internal error: (0x%x) is not a valid buffer pointer!".

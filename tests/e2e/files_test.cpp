@@ -151,6 +151,53 @@ TEST_P(Files, AFileNotReadWholeAsksBeforeItIsSaved) {
     EXPECT_EQ(dir.read_file("long.txt"), std::string(510, 'y') + "\r\n");
 }
 
+TEST_P(Files, AFifoIsRefusedAndNothingWaitsOnIt) {
+    dir.write_file("a.txt", "one\n");
+    ASSERT_EQ(mkfifo((dir.path() / "ff").c_str(), 0600), 0);
+    Session& s = start(editor({"a.txt"}));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"a.txt\" 1 lines"));
+    // The message names the FIFO in full, which does not fit the row.
+    s.keys("C-X C-W ff RET");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "Couldn't create \"c:/"));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: a.txt  \"a.txt\""));
+    named(s, "set-mark");
+    s.keys("C-N");
+    named(s, "write-region");
+    ASSERT_TRUE(s.wait_row_contains(message_row, ": write-region"));
+    s.keys("ff RET");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "Couldn't create \"c:/"));
+    named(s, "insert-file");
+    ASSERT_TRUE(s.wait_row_contains(message_row, ": insert-file"));
+    s.keys("ff RET");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "Couldn't open \"c:/"));
+    // Still editing.
+    s.keys("x");
+    EXPECT_TRUE(s.wait_row(1, "x"));
+    EXPECT_TRUE(fs::is_fifo(dir.path() / "ff"));
+}
+
+TEST_P(Files, AFullStoreStillLeavesPromptsAndSavesTheWorkingLine) {
+    // 2.5 MB: more than the line store holds.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += std::to_string(10000 + i) + std::string(494, 'y') + "\n";
+    dir.write_file("big.txt", text);
+    Session& s = start(editor({"big.txt"}));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "Tmp file too large.  Get help!"));
+    s.keys("M-> X");
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "\"big.txt\" *"));
+    named(s, "buffer-position");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "[\"big.txt\" line "));
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: big.txt"));
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"big.txt\" was not read whole; write it anyway?"));
+    s.keys("y RET");
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "\"big.txt\" -"));
+    const std::string saved = dir.read_file("big.txt");
+    ASSERT_GE(saved.size(), 5u);
+    EXPECT_EQ(saved.substr(saved.size() - 5), "\r\nX\r\n");
+    EXPECT_EQ(saved.substr(0, 500), std::to_string(10000) + std::string(494, 'y') + "\r");
+}
+
 TEST_P(Files, InsertingATwoLineFileInTheMiddleOfALine) {
     dir.write_file("ins.txt", "AB\nCD");
     dir.write_file("a.txt", "hello world\n");

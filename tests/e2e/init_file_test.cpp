@@ -62,5 +62,63 @@ TEST_P(InitFiles, AnIfLeftOpenEndsTheStart) {
 INSTANTIATE_TEST_SUITE_P(Programs, InitFiles, ::testing::ValuesIn(termcap_programs),
                          program_name);
 
+// An auto-execute entry that fails, in each of the three programs on its own
+// screen: a visit still names and reads the buffer, so a save keeps the file.
+struct Screened {
+    Program program;
+    int rows;
+};
+const Screened every_program[] = {
+    {{"fw", WENX_FW_PROGRAM}, 24}, {{"dos", WENX_DOS_PROGRAM}, 24}, {{"pc", WENX_PC_PROGRAM}, 25}};
+
+class FailingAutoExecute : public EditorTest, public ::testing::WithParamInterface<Screened> {
+  protected:
+    Session& started(const std::string& rc, const std::vector<std::string>& args) {
+        dir.write_file("wenx.rc", rc);
+        dir.write_file("a.txt", "hello\n");
+        Options o = editor_options(GetParam().program.path, args, "xterm");
+        o.rows = GetParam().rows;
+        return start(o);
+    }
+    int message_line() const { return GetParam().rows - 1; }
+};
+
+TEST_P(FailingAutoExecute, ABadPatternIsRefusedWhenAddedAndVisitsWork) {
+    for (const char* bad : {".*\\.\\(", "[a-z", "x\\{", "\\)"}) {
+        Session& s = started(std::string("auto-execute-command lisp-mode ") + bad + "\n", {"a.txt"});
+        ASSERT_TRUE(s.wait_row(0, "hello")) << bad;
+        ASSERT_TRUE(s.wait_row_contains(message_line(), "\"a.txt\" 1 lines")) << bad;
+        s.keys("C-X C-F");
+        ASSERT_TRUE(s.wait_row_contains(message_line(), ": find-file")) << bad;
+        s.keys("a.txt RET new C-X C-S");
+        ASSERT_TRUE(s.wait_row_contains(message_line(), "\"a.txt\" 1 lines, 9 characters."))
+            << bad;
+        EXPECT_EQ(dir.read_file("a.txt"), "newhello\r\n") << bad;
+        s.keys("C-X b RC TAB RET");
+        ASSERT_TRUE(s.wait_row(0, std::string("wenx.rc:1:auto-execute-command lisp-mode ") + bad))
+            << bad;
+        s.keys("C-X C-C");
+        ASSERT_TRUE(s.wait_exit()) << bad;
+    }
+}
+
+TEST_P(FailingAutoExecute, AnEntryAbortedDuringAVisitLetsTheVisitComplete) {
+    Session& s = started("auto-execute-command set\n", {});
+    ASSERT_TRUE(s.wait_row(message_line(), "Wenx (4.8c)"));
+    s.keys("C-X C-F a.txt RET");
+    ASSERT_TRUE(s.wait_row(message_line(), ": set"));
+    s.keys("C-G");
+    ASSERT_TRUE(s.wait_row(message_line(), "[Aborted]"));
+    ASSERT_TRUE(s.wait_row(0, "hello"));
+    s.keys("new C-X C-S");
+    ASSERT_TRUE(s.wait_row_contains(message_line(), "\"a.txt\" 1 lines, 9 characters."));
+    EXPECT_EQ(dir.read_file("a.txt"), "newhello\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FailingAutoExecute, ::testing::ValuesIn(every_program),
+                         [](const ::testing::TestParamInfo<Screened>& info) {
+                             return std::string(info.param.program.name);
+                         });
+
 }  // namespace
 }  // namespace wenx::e2e

@@ -61,6 +61,30 @@ TEST_P(Macros, RecordRunNameWriteAndReadBack) {
     EXPECT_EQ(again.exit_status(), ExitStatus::exited(0));
 }
 
+TEST_P(Macros, AMacroTooLongForAnInitFileLineIsNotWritten) {
+    Session& s = started();
+    std::string keys;
+    for (int i = 0; i < 200; ++i) keys += " a b RET";
+    s.keys("C-X (");
+    ASSERT_TRUE(s.wait_row(message_row, "Defining..."));
+    s.burst(keys);
+    s.keys("C-X )");
+    ASSERT_TRUE(s.wait_row(message_row, "Keyboard macro defined."));
+    s.keys("M-x name-kbd-macro RET big RET M-x define-macro RET small SPC xyz RET");
+    s.keys("M-x write-macros-to-file RET b.rc RET");
+    ASSERT_TRUE(s.wait_row(message_row, "[Macro \"big\" is too long to write]"));
+    EXPECT_EQ(dir.read_file("b.rc"), "define-macro small xyz\n");
+    // big stays unsaved, so leaving asks.
+    s.keys("C-X C-C");
+    ASSERT_TRUE(s.wait_row(message_row, "Some MACROS haven't been saved; leave anyway?"));
+    s.keys("y RET y RET");
+    ASSERT_TRUE(s.wait_exit());
+
+    Session& again = started("b.rc");
+    again.keys("M-x execute-macro RET small RET");
+    ASSERT_TRUE(again.wait_row(0, "xyz"));
+}
+
 TEST_P(Macros, LeavingAsksAboutUnsavedMacrosFirst) {
     Session& s = started();
     s.keys("M-x define-macro RET m SPC abc RET C-X C-C");

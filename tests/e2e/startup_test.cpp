@@ -188,6 +188,35 @@ TEST_P(StartUp, StartsAtTheLineGiven) {
     }));
 }
 
+TEST_P(StartUp, AFileGivenALineAfterTheWindowsAreUsedUpIsShownWhereTypingGoes) {
+    dir.write_file("a.c", "a1\na2\n");
+    dir.write_file("b.c", "b1\nb2\n");
+    dir.write_file("c.c", "c1\nc2\n");
+    struct Case {
+        std::vector<std::string> args;
+        int c_row;  // where c.c's second line is shown
+        int c_mode_row;
+    };
+    const Case cases[] = {
+        {{"a.c", "+2", "c.c"}, 1, mode_row},
+        {{"-w", "a.c", "b.c", "+2", "c.c"}, 13, mode_row},
+    };
+    for (const Case& c : cases) {
+        Session& s = start(editor(c.args));
+        ASSERT_TRUE(s.wait_row_contains(c.c_mode_row, "Buffer: c.c"));
+        ASSERT_TRUE(wait_cursor(s, Pos{c.c_row, 0}));
+        s.keys("Z C-X C-S");
+        // The message of the write, one character more than the read's.
+        ASSERT_TRUE(s.wait_row_contains(message_row, "2 lines, 7 characters."));
+        EXPECT_TRUE(s.wait_row(c.c_row, "Zc2"));
+        EXPECT_EQ(dir.read_file("c.c"), "c1\r\nZc2\r\n");
+        EXPECT_EQ(dir.read_file("a.c"), "a1\na2\n");
+        s.keys("C-X C-C");
+        ASSERT_TRUE(s.wait_exit());
+        dir.write_file("c.c", "c1\nc2\n");
+    }
+}
+
 TEST_P(StartUp, PauseRunsTheShellAndComesBack) {
     Options o = editor();
     o.env.push_back({"COMSPEC", "/bin/sh"});

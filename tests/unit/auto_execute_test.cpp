@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "command/command_name.h"
 #include "command/command_table.h"
@@ -15,13 +17,16 @@
 #include "command/numeric_arg.h"
 #include "command/prompt.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "edit/char_class.h"
+#include "search/regex_compile.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
+#include "support/temp_dir.h"
 
 namespace wenx {
 namespace {
@@ -144,13 +149,123 @@ TEST_F(AutoExecute, TheTableHoldsTwenty) {
 }
 
 TEST_F(AutoExecute, AFailureEndsTheWalk) {
-    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode \\(x"), 0);
+    ASSERT_EQ(test::run_init_line("auto-execute-command end-kbd-macro .*\\.c$"), 0);
     ASSERT_EQ(test::run_init_line("auto-execute-command lisp-mode"), 0);
-    EXPECT_NE(name_file("x.c"), 0);
+    EXPECT_EQ(name_file("x.c"), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[end-kbd-macro: not currently defining macro!]");
     EXPECT_EQ(b->major_mode, mode_text) << "the entry after the failure did not run";
     // Nothing is chosen: nothing is added.
     EXPECT_EQ(test::run_init_line("auto-execute-command"), 0);
     EXPECT_EQ(auto_execute_count, 2);
+}
+
+TEST_F(AutoExecute, APatternIsCompiledWhenAddedAndNeverIntoTheSearchPattern) {
+    // The search commands' pattern, as a search left it.
+    compile_pattern("abc", 1, compiled_pattern, alternatives_table);
+    const std::vector<unsigned char> code(compiled_pattern, compiled_pattern + pattern_code_size);
+    const std::vector<const unsigned char*> alternatives(
+        alternatives_table, alternatives_table + alternatives_table_size);
+    auto search_pattern_kept = [&] {
+        return std::vector<unsigned char>(compiled_pattern, compiled_pattern + pattern_code_size) ==
+                   code &&
+               std::vector<const unsigned char*>(alternatives_table,
+                                                 alternatives_table + alternatives_table_size) ==
+                   alternatives;
+    };
+    for (const char* bad : {".*\\.\\(", "[a-z", "x\\{", "\\)"}) {
+        // The compiler's own complaint.
+        EXPECT_EQ(test::unwind_code([&] { const OwnPattern p(bad); }), unwind_complaint) << bad;
+        const std::string complaint = test::message_text();
+        message_buffer[0] = '\0';
+        EXPECT_EQ(test::run_init_line(std::string("auto-execute-command lisp-mode ") + bad),
+                  unwind_complaint)
+            << bad;
+        EXPECT_EQ(test::message_text(), complaint) << bad;
+        EXPECT_EQ(auto_execute_count, 0) << bad << " is not stored";
+        EXPECT_TRUE(search_pattern_kept()) << bad;
+    }
+    ASSERT_EQ(test::run_init_line("auto-execute-command c-mode .*\\.c$"), 0);
+    ASSERT_EQ(name_file("foo.c"), 0);
+    EXPECT_EQ(b->major_mode, mode_c);
+    EXPECT_TRUE(search_pattern_kept());
+
+    // Folding is that of each use.
+    b->major_mode = mode_text;
+    ASSERT_EQ(name_file(nullptr), 0);
+    case_ignore_search = 1;
+    ASSERT_EQ(name_file("FOO.C"), 0);
+    case_ignore_search = 0;
+    EXPECT_EQ(b->major_mode, mode_c);
+}
+
+// A failing entry while the editor visits or writes a file: the visit or
+// write is done, then the failure is shown.
+class AutoExecuteInTheEditor : public AutoExecute {
+  protected:
+    void SetUp() override {
+        AutoExecute::SetUp();
+        test::messages_seen.clear();
+        main_keymap['~'] = &test::message_probe;
+        test::enter_directory(dir.path());
+        dir.write("a.txt", "hello\n");
+    }
+    void TearDown() override {
+        test::enter_directory(saved.string());
+        AutoExecute::TearDown();
+    }
+    std::filesystem::path saved = std::filesystem::current_path();
+    test::TempDir dir;
+};
+
+TEST_F(AutoExecuteInTheEditor, AFailingEntryLetsTheVisitOrWriteComplete) {
+    const std::string leave = "\x18\x03";
+    const std::string failure = "[end-kbd-macro: not currently defining macro!]";
+    struct Case {
+        const char* entry;
+        const char* keys;  // the command; ~ shows the message it left
+        const char* message;
+    };
+    const Case cases[] = {
+        {"end-kbd-macro", "\x18\x06" "a.txt\r~", failure.c_str()},  // find-file
+        {"end-kbd-macro .*a\\.txt$", "\x18\x16" "a.txt\r~", failure.c_str()},  // visit-file
+        // An entry that asks, answered with C-G.
+        {"set", "\x18\x06" "a.txt\r\x07~", "[Aborted]"},
+    };
+    for (const Case& c : cases) {
+        clear_auto_executes();
+        while (kbd_macro.next) delete_macro_record(kbd_macro.next);
+        test::start_editor();
+        main_keymap['~'] = &test::message_probe;
+        test::messages_seen.clear();
+        ASSERT_EQ(test::run_init_line(std::string("auto-execute-command ") + c.entry), 0);
+        test::run_editor(std::string(c.keys) + leave);
+        ASSERT_EQ(test::messages_seen.size(), 1u) << c.entry;
+        EXPECT_EQ(test::messages_seen[0], c.message) << c.entry;
+        Buffer* visited = current_buffer;
+        ASSERT_NE(visited->file_name, nullptr) << c.entry;
+        EXPECT_EQ(base_name(visited->file_name), std::string("a.txt")) << c.entry;
+        EXPECT_EQ(visited->not_read, 0) << c.entry;
+        EXPECT_EQ(test::buffer_texts(visited), (std::vector<std::string>{"hello", ""})) << c.entry;
+        EXPECT_EQ(current_window->buffer, visited) << c.entry;
+        EXPECT_EQ(test::console().pending(), 0u) << c.entry;
+    }
+    // find-file names the buffer after its file.
+    EXPECT_EQ(std::string(current_buffer->name), "a.txt");
+
+    // write-file writes, under the new name.
+    clear_auto_executes();
+    test::start_editor();
+    main_keymap['~'] = &test::message_probe;
+    test::messages_seen.clear();
+    ASSERT_EQ(test::run_init_line("auto-execute-command end-kbd-macro"), 0);
+    test::run_editor("new\x18\x17" "b.txt\r~" + leave);
+    ASSERT_EQ(test::messages_seen.size(), 1u);
+    EXPECT_EQ(test::messages_seen[0], failure);
+    EXPECT_EQ(dir.read("b.txt"), "new\r\n");
+    ASSERT_NE(current_buffer->file_name, nullptr);
+    EXPECT_EQ(base_name(current_buffer->file_name), std::string("b.txt"));
+    EXPECT_EQ(current_buffer->modified, 0);
+    EXPECT_STORE_SOUND();
 }
 
 }  // namespace

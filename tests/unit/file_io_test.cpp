@@ -247,14 +247,20 @@ TEST_F(FileIo, AMissingFileIsANewFile) {
     EXPECT_EQ(b->not_read_whole, 0);
 }
 
-TEST_F(FileIo, WhatIsNotARegularFileIsRefusedBeforeItIsOpened) {
+TEST_F(FileIo, WhatIsNotARegularFileIsNotRead) {
     fs::create_directories(dir.file("sub"));
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
-    for (const char* what : {"sub", "fifo"}) {
-        visit(what);  // a FIFO opened would wait for a writer
-        EXPECT_EQ(test::message_text(), std::string("\"") + what + "\" is not a regular file.");
+    fs::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+    fs::create_symlink("/dev/null", dir.file("device"));
+    for (const char* what : {"sub", "fifo", "to-fifo", "device"}) {
+        visit(what);  // a FIFO read would wait for a writer
+        EXPECT_EQ(test::message_text(), "Couldn't open \"" + name_of(what) + "\".") << what;
         EXPECT_EQ(texts(), Lines{""});
         EXPECT_EQ(b->not_read_whole, 1) << "saving over it asks first";
+        // Nor inserted.
+        read_file(name_of(what).c_str(), 1);
+        EXPECT_EQ(test::message_text(), "Couldn't open \"" + name_of(what) + "\".") << what;
+        EXPECT_EQ(b->modified, 0);
     }
 }
 
@@ -562,6 +568,39 @@ TEST_F(FileIo, TheOverwriteQuestion) {
     EXPECT_EQ(test::message_text(), "\"c:/dev/null\" 1 lines, 2 characters.");
 }
 
+TEST_F(FileIo, AFifoIsNeverWrittenAndNoOpenWaits) {
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir.file("fifo"), dir.file("to-fifo"));
+    fs::create_directories(dir.file("sub"));
+    visit("mine");
+    b = test::make_buffer("text", {"x"});
+    // Refused before the overwrite question, and by the open itself, whether
+    // or not the write would block.
+    auto expect_refused = [&](const char* what) {
+        std::string name = name_of(what);
+        EXPECT_EQ(test::unwind_code([&] { confirm_file_overwrite(name.c_str()); }),
+                  unwind_complaint)
+            << what;
+        EXPECT_EQ(test::message_text(), "Couldn't create \"" + name + "\".") << what;
+        for (int append = 0; append < 2; ++append) {
+            message_buffer[0] = '\0';
+            EXPECT_EQ(test::unwind_code([&] { write_buffer_file(name.c_str(), append); }),
+                      unwind_complaint)
+                << what << " " << append;
+            EXPECT_EQ(test::message_text(), "Couldn't create \"" + name + "\".") << what;
+        }
+    };
+    for (const char* what : {"fifo", "to-fifo", "sub"}) expect_refused(what);
+    // With a reader at the other end, where a blocking open would go through.
+    int reader = open(dir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const char* what : {"fifo", "to-fifo"}) expect_refused(what);
+    char byte;
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    close(reader);
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo")));
+}
+
 // ---------------------------------------------------------------------------
 // Failure safety.
 
@@ -804,6 +843,36 @@ TEST_F(FileCommands, WriteRegionToAFullDeviceKeepsTheEdits) {
         << test::message_text();
     EXPECT_EQ(test::stored_text(test::nth_line(b, 1)->address), "two edited");
     EXPECT_EQ(b->modified, 1);
+}
+
+TEST_F(FileCommands, AFullStoreStillSavesTheWorkingLine) {
+    lines_for("full.txt", {"one", "two"});
+    b->not_read_whole = 1;  // as a read cut short by the full store leaves it
+    set_point(test::nth_line(b, 1), 3);
+    edit_point_line("twoX");
+    b->char_index = 4;
+    // Not a byte more can be stored.
+    next_tmp_offset = static_cast<std::uint32_t>(tmp_file_max_blocks) * cache_block_size;
+    // A single edit that needs the store changes nothing, the working line
+    // included.
+    for (const char* edit : {"newline", "kill-to-end-of-line"}) {
+        if (std::string(edit) == "kill-to-end-of-line") b->char_index = 0;
+        EXPECT_EQ(command(edit, ""), unwind_complaint) << edit;
+        EXPECT_EQ(test::message_text(), "Tmp file too large.  Get help!") << edit;
+        EXPECT_EQ(texts(), (Lines{"one", "twoX"})) << edit;
+        EXPECT_EQ(b->line, test::nth_line(b, 1)) << edit;
+    }
+    // Nor can the point leave the line; it stays as it is.
+    EXPECT_EQ(command("previous-line", ""), unwind_complaint);
+    EXPECT_EQ(texts(), (Lines{"one", "twoX"}));
+    // A save writes it, through the question the buffer asks, and its final
+    // line end needs no room.
+    EXPECT_EQ(command("save-file", "y\r"), 0) << test::message_text();
+    EXPECT_EQ(dir.read("full.txt"), "one\r\ntwoX\r\n");
+    EXPECT_EQ(b->modified, 0);
+    EXPECT_EQ(current_buffer, b);
+    EXPECT_EQ(texts(), (Lines{"one", "twoX", ""}));
+    EXPECT_STORE_SOUND();
 }
 
 TEST_F(FileCommands, VisitFileKeepsTheLineOfTheFileItHolds) {

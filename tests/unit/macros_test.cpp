@@ -342,6 +342,44 @@ TEST_F(Macros, AFailedWriteLeavesTheMacrosUnsaved) {
     EXPECT_EQ(macros_unsaved(), 1);
 }
 
+TEST_F(Macros, AMacroWhoseLineWouldPass511CharactersIsSkipped) {
+    test::TempDir dir;
+    // "define-macro " and a one-letter name and its blank are 15 characters;
+    // each '^' key is written as two.
+    const std::string fits(511 - 15, 'x');
+    const std::string body_too_long(512 - 15, 'y');
+    ASSERT_EQ(test::run_init_line("define-macro a " + fits), 0);
+    ASSERT_EQ(test::run_init_line("define-macro b " + body_too_long), 0);
+    ASSERT_EQ(test::run_init_line("define-macro c ok"), 0);
+    // 249 keys, each written as two characters.
+    std::string carets;
+    for (int i = 0; i < 249; ++i) carets += "\\^";
+    ASSERT_EQ(test::run_init_line("define-macro d " + carets), 0);
+    for (Macro* m = kbd_macro.next; m; m = m->next) m->flags |= macro_unsaved;
+    EXPECT_EQ(macro_line_length(find_macro("a")), 511);
+    EXPECT_EQ(macro_line_length(find_macro("b")), 512);
+    EXPECT_EQ(macro_line_length(find_macro("d")), 15 + 2 * 249);
+
+    std::string name = dir.file("m.wm");
+    test::console().type(name + "\r");
+    current_command = find_command_by_name("write-macros-to-file");
+    EXPECT_EQ(test::unwind_code([] { cmd_write_macros_to_file(); }), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "[Macro \"b\" is too long to write]") << "the first skipped";
+    EXPECT_EQ(dir.read("m.wm"), "define-macro a " + fits + "\ndefine-macro c ok\n");
+    EXPECT_EQ(find_macro("a")->flags & macro_unsaved, 0);
+    EXPECT_EQ(find_macro("b")->flags & macro_unsaved, macro_unsaved);
+    EXPECT_EQ(find_macro("c")->flags & macro_unsaved, 0);
+    EXPECT_EQ(find_macro("d")->flags & macro_unsaved, macro_unsaved);
+    EXPECT_EQ(macros_unsaved(), 1);
+    // The line of 511 characters is read back whole.
+    reset_macros();
+    ASSERT_EQ(read_init_file(name.c_str()), 1);
+    EXPECT_EQ(find_buffer_by_name("RC errors"), nullptr);
+    ASSERT_NE(find_macro("a"), nullptr);
+    EXPECT_EQ(body_of(find_macro("a")), fits);
+    EXPECT_NE(find_macro("c"), nullptr);
+}
+
 TEST_F(Macros, DeletingAMacroLeavesNothingPointingAtIt) {
     ASSERT_EQ(test::run_init_line("define-macro m x"), 0);
     ASSERT_EQ(test::run_init_line("auto-execute-macro m .*\\.c$"), 0);

@@ -227,6 +227,77 @@ TEST_F(Process, TheDefaultCommandAndLongAnswers) {
     EXPECT_STREQ(last_shell_command, "echo x") << "neither cut nor stored";
 }
 
+TEST_F(Process, AnAnswerOfBlanksIsAnEmptyAnswer) {
+    current_buffer->type = buffer_file;
+    set_text("keep|");
+    push_mark(line(0), 0);
+    struct Case {
+        const char* command;
+        const char* keys;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"shell-command", "   \r", "[No default]"},
+        {"shell-command-no-buffer", " \t \r", "[No default]"},
+        {"shell-command-with-typeout", "  \r", "[No default]"},
+        {"shell-command-to-buffer", "   \r", "[No default]"},
+        {"shell-command-to-buffer", "out\r  \r", "[No default]"},
+        {"filter-region", "   \r", "[No default]"},
+        // With a default, the default runs.
+        {"compile-it", "   \r", "[echo made # make: completed successfully]"},
+    };
+    std::strcpy(compile_command, "echo made # make");
+    for (const Case& c : cases) {
+        test::console().type(c.keys);
+        command(c.command, std::string(c.command) == "compile-it" ? std::optional<int>(4)
+                                                                  : std::nullopt);
+        EXPECT_EQ(test::message_text(), c.message) << c.command;
+        EXPECT_EQ(test::buffer_texts(buffer("Main")), Lines{"keep"}) << c.command;
+        EXPECT_EQ(test::console().pending(), 0u) << c.command;
+    }
+    EXPECT_EQ(test::buffer_texts(buffer("echo")), (Lines{"made", ""}));
+
+    ASSERT_EQ(shell_command("echo x"), 0);
+    ASSERT_EQ(shell_command("  "), 0);
+    EXPECT_EQ(test::message_text(), "[echo x: completed successfully]");
+    EXPECT_STREQ(last_shell_command, "echo x");
+}
+
+TEST_F(Process, AnOutputBufferNamedByACommandIsFoundByItsExactName) {
+    // Buffer 1 is Main; the command "1" names a buffer "1" of its own.
+    switch_to_buffer(buffer("Main"));
+    set_text("keep|");
+    Buffer* main = current_buffer;
+    main->type = buffer_file;
+    ASSERT_EQ(shell_command("1 2>/dev/null; echo ran"), 0) << test::message_text();
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+    Buffer* out = find_buffer_by_exact_name("1");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(test::buffer_texts(out), (Lines{"ran", ""}));
+    EXPECT_EQ(test::console().pending(), 0u) << "nothing was asked";
+    // A second run finds that buffer again, by its name.
+    ASSERT_EQ(shell_command("1 2>/dev/null; echo again"), 0);
+    EXPECT_EQ(test::buffer_texts(out), (Lines{"again", ""}));
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+
+    // compile-it's buffer too.
+    std::strcpy(compile_command, "2 2>/dev/null; echo compiled # make");
+    ASSERT_EQ(command("compile-it"), 0) << test::message_text();
+    Buffer* compiled = find_buffer_by_exact_name("2");
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_EQ(test::buffer_texts(compiled), (Lines{"compiled", ""}));
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+
+    // An answer that is a buffer name may still be a number: 0 is the
+    // first buffer.
+    switch_to_buffer(main);
+    test::console().type("0\recho into main\rn\r");
+    EXPECT_EQ(command("shell-command-to-buffer"), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "Over-write buffer 0?n");
+    EXPECT_EQ(test::buffer_texts(main), Lines{"keep"});
+    EXPECT_EQ(test::console().pending(), 0u);
+}
+
 TEST_F(Process, ShellCommandToBuffer) {
     test::console().type("\r");
     EXPECT_EQ(command("shell-command-to-buffer"), unwind_complaint);
@@ -355,18 +426,25 @@ TEST_F(Process, FilterRegionFailures) {
     EXPECT_EQ(command("filter-region"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "No mark.");
 
-    // A failure inside is caught: the region went to the kill ring, the
-    // message stays, standard input and the window are put back.
+    // A failure inside is caught: the message stays, standard input and the
+    // window are put back.  A command that could not run puts the region
+    // back where it was, between the mark and the point, even after a kill
+    // (which it is not appended to).
+    set_text("one\ntwo\n|three");
+    ASSERT_EQ(run(cmd_kill_to_end_of_line), 0);
     push_mark(line(0), 0);
+    set_point(line(1), 3);
     std::strcpy(shell, (tmp.path() + "/no-such-shell").c_str());
     test::console().type("sort\r");
     EXPECT_EQ(command("filter-region"), 0);
     EXPECT_EQ(test::message_text(), "[Spawn failed]");
-    EXPECT_EQ(text(), "|");
+    EXPECT_EQ(text(), "one\ntwo|\n");
+    EXPECT_EQ(current_mark()->line, line(0));
+    EXPECT_EQ(current_mark()->char_index, 0);
     EXPECT_EQ(tmp_listing(), std::vector<std::string>{});
     std::strcpy(shell, "/bin/sh");
-    ASSERT_EQ(run(cmd_yank), 0);
-    EXPECT_EQ(text(), "abc|");
+    set_text("abc|");
+    push_mark(line(0), 0);
 
     // In a Scratch buffer the filter asks first; No leaves the region killed.
     current_buffer->type = buffer_scratch;
@@ -385,6 +463,38 @@ TEST_F(Process, FilterRegionFailures) {
     EXPECT_EQ(command("filter-region"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "cannot make pipe for filter");
     EXPECT_EQ(text(), "abc|");
+}
+
+TEST_F(Process, OutputCutByALineTooLongMakesASaveAskFirst) {
+    const std::string cut = "printf 'a\\n%0600d\\n' 0";
+    // Into the region of a file buffer.
+    std::string file = work.write("f.txt", "x\ny\n");
+    char name[4096];
+    std::strcpy(name, file.c_str());
+    set_buffer_file_name(current_buffer, name);
+    current_buffer->type = buffer_file;
+    set_text("x\ny|");
+    push_mark(line(0), 0);
+    test::console().type(cut + "\r");
+    ASSERT_EQ(command("filter-region"), 0) << test::message_text();
+    EXPECT_NE(test::message_text().find("[Line too long]"), std::string::npos);
+    EXPECT_EQ(current_buffer->not_read_whole, 1);
+    test::console().type("n\r");
+    EXPECT_EQ(run(cmd_save_file), unwind_complaint);
+    EXPECT_NE(test::message_text().find("\" was not read whole; write it anyway? n"),
+              std::string::npos)
+        << test::message_text();
+    EXPECT_EQ(work.read("f.txt"), "x\ny\n");
+    // Output that is read whole leaves the flag as it was.
+    current_buffer->not_read_whole = 0;
+    push_mark(line(0), 0);
+    test::console().type("echo whole\r");
+    ASSERT_EQ(command("filter-region"), 0) << test::message_text();
+    EXPECT_EQ(current_buffer->not_read_whole, 0);
+
+    // Into a shell command's buffer.
+    ASSERT_EQ(shell_command(cut), 0);
+    EXPECT_EQ(buffer("printf")->not_read_whole, 1);
 }
 
 TEST_F(Process, CompileItRunsAMakeCommandAtOnceAndParsesItsErrors) {

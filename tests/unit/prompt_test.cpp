@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "command/numeric_arg.h"
 #include "command/prompt.h"
 #include "display/message.h"
+#include "display/window.h"
+#include "display/window_commands.h"
 #include "files/dir_scan.h"
+#include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"
@@ -169,6 +173,54 @@ TEST_F(Prompt, ACommandThatSwitchesBuffersDoesNotTakeThePromptWithIt) {
     set_buffer_name(switch_target, "other");
     EXPECT_EQ(answer("a&b\r"), "ab");
     expect_restored();
+}
+
+TEST_F(Prompt, TheWindowItStartedInIsPutBack) {
+    Window* asking_window = current_window;
+    struct Case {
+        const char* keys;  // typed in the prompt
+        bool window_kept;  // false: the keys deleted it
+    };
+    const Case cases[] = {
+        {"a\x18" "2b\r", true},   // split: the new window becomes current
+        {"a\x18" "2\x18o\r", true},
+        {"\x18" "2\x18" "1\r", false},
+    };
+    for (const Case& c : cases) {
+        test::console().type(c.keys);
+        test::unwind_code([] { ask("d", ": q "); });
+        EXPECT_EQ(test::console().pending(), 0u) << c.keys;
+        if (c.window_kept) {
+            EXPECT_EQ(current_window, asking_window) << c.keys;
+        }
+        EXPECT_EQ(current_window->buffer, asker) << c.keys;
+        expect_restored();
+        cmd_delete_other_windows();
+    }
+}
+
+TEST_F(Prompt, AFullStoreNeitherKeepsThePromptNorLosesTheWorkingLine) {
+    std::strcpy(line_buffer, "edited");
+    current_buffer->char_index = 6;
+    line_buffer_changed = 1;
+    Line* point_line = current_buffer->line;
+    next_tmp_offset = static_cast<std::uint32_t>(tmp_file_max_blocks) * cache_block_size;
+    // Neither the asking buffer's edit nor the answer can be stored.
+    EXPECT_EQ(answer("abc\r"), "abc");
+    expect_restored();
+    EXPECT_EQ(current_buffer->line, point_line);
+    EXPECT_STREQ(line_buffer, "edited");
+    EXPECT_EQ(line_buffer_changed, 1);
+    EXPECT_EQ(current_buffer->char_index, 6);
+    // Aborted as well.
+    EXPECT_EQ(answer("abc\x07"), "![Aborted]");
+    expect_restored();
+    EXPECT_STREQ(line_buffer, "edited");
+    EXPECT_EQ(line_buffer_changed, 1);
+    // A history line the store cannot take is dropped on the way back.
+    line_buffer_changed = 0;
+    test::unwind_code([] { add_minibuf_history("a.c", 1); });
+    EXPECT_EQ(current_buffer, asker);
 }
 
 TEST_F(Prompt, DirectoryScanAttributesAreRestored) {

@@ -6,6 +6,7 @@
 #include "search/tags.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -169,7 +170,10 @@ TEST_F(Tags, ALastLineLongerThanHalfTheFileHidesNothing) {
 TEST_F(Tags, ATagFileThatCannotBeRead) {
     EXPECT_EQ(lookup("x"), "!Couldn't open \"tags\".");
     fs::create_directory(dir.file("tags"));
-    EXPECT_EQ(lookup("x"), "!\"tags\" is not a regular file.");
+    EXPECT_EQ(lookup("x"), "!Couldn't open \"tags\".");
+    fs::remove(dir.file("tags"));
+    ASSERT_EQ(mkfifo(dir.file("tags").c_str(), 0600), 0);
+    EXPECT_EQ(lookup("x"), "!Couldn't open \"tags\".") << "a FIFO is not waited on";
 }
 
 // --- find-tag and find-tag-at-point.

@@ -365,6 +365,52 @@ TEST_F(PlatformHandles, TemporaryFileFromATemplate) {
     EXPECT_EQ(last_error(), EINVAL);
 }
 
+TEST_F(PlatformHandles, OnlyFilesAndCharacterDevicesOpenAndNoOpenWaits) {
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+    write_file(dir / "file", "x");
+    struct Case {
+        const char* name;
+        int error;  // 0: opens
+    };
+    const Case cases[] = {
+        {"fifo", EACCES}, {"link", EACCES}, {"sub", EISDIR}, {"file", 0}, {"/dev/null", 0},
+    };
+    for (const Case& c : cases) {
+        // Without a reader or a writer at a FIFO's other end, and with both.
+        for (int other_end = 0; other_end < 2; ++other_end) {
+            int far_end = other_end ? ::open(fifo.c_str(), O_RDWR | O_NONBLOCK) : -1;
+            for (int how = 0; how < 3; ++how) {
+                int h = how == 0   ? dos_open(c.name, open_read)
+                        : how == 1 ? dos_open(c.name, open_write)
+                                   : dos_create(c.name, 0644);
+                if (c.error == 0) {
+                    EXPECT_GE(h, 0) << c.name << " " << how;
+                    if (h >= 0) {
+                        // Blocking again once open.
+                        EXPECT_EQ(::fcntl(h, F_GETFL) & O_NONBLOCK, 0) << c.name;
+                        dos_close(h);
+                    }
+                } else {
+                    EXPECT_EQ(h, -1) << c.name << " " << how;
+                    // A write open without a reader fails in the system first.
+                    if (how == 0 || other_end || c.error == EISDIR) {
+                        EXPECT_EQ(last_error(), c.error) << c.name << " " << how;
+                    }
+                }
+            }
+            if (far_end >= 0) ::close(far_end);
+        }
+    }
+    FileStatus status;
+    ASSERT_EQ(dos_stat("/dev/null", &status), 0);
+    EXPECT_TRUE(status.is_char_device);
+    ASSERT_EQ(dos_stat("file", &status), 0);
+    EXPECT_FALSE(status.is_char_device);
+}
+
 TEST_F(PlatformHandles, NulSwallowsWhatIsWrittenInAnyDirectory) {
     for (const char* name : {"nul", "NUL", "c:/some/where/Nul", "nul:"}) {
         int h = dos_create(name, 0644);
