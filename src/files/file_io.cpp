@@ -460,7 +460,10 @@ void read_file(const char* name, int insert) {
     b->char_index = start_index;
     get_line(start_line->address, line_buffer);
     line_buffer_changed = 0;
+    bool nul_dropped = (stream->flags & stream_flag_nul_dropped) != 0;
     close_file(stream);
+    // Said after the counts, which still count every byte of the file.
+    if (nul_dropped) message_append(" [NUL removed]");
     if (!insert && whole) b->not_read_whole = 0;
 }
 
@@ -477,10 +480,8 @@ int read_into_buffer(Stream* stream) {
     int tail_length = static_cast<int>(std::strlen(tail));
 
     int whole = 1;
-    int more = stream_read_line(stream, line_buffer + start_index, line_buffer_size - start_index);
-    // The stream reader ends the first line at a NUL byte as at a line end;
-    // the byte it took last tells which.
-    if (more == 0 && stream->ptr[-1] == '\0') whole = 0;
+    int more = stream_read_line(stream, line_buffer + start_index, line_buffer_size - start_index,
+                                NulByte::dropped);
     if (more != 0 && !(stream->flags & stream_flag_eof)) whole = 0;  // too long
     start_line->address = put_line(line_buffer);
     line_buffer_changed = 0;
@@ -506,7 +507,8 @@ int read_into_buffer(Stream* stream) {
         line_buffer_changed = 0;
         throw;
     }
-    if (tmp_read_incomplete || (stream->flags & stream_flag_error)) whole = 0;
+    if (tmp_read_incomplete || (stream->flags & (stream_flag_error | stream_flag_nul_dropped)))
+        whole = 0;
 
     // The point goes to the end of the inserted text, where the old rest of
     // the line follows: joined with the last line read when the working line

@@ -48,12 +48,14 @@ void close_file(Stream* stream);
 // the point at the start of the inserted text and a mark at its end.  What is
 // not a regular file is refused with a message before it is opened.  A
 // replacing read marks the buffer not read whole until it ends normally.
+// NUL bytes are dropped from the lines, the rest of each line kept; the
+// message then ends with " [NUL removed]" and the buffer is not read whole.
 void read_file(const char* name, int insert);
 // Reads every line of the stream into the current buffer at point, leaving
 // the point after the inserted text.  The text after the point stays after
 // it: joined with the last line read when that fits the working line, else
 // on a line of its own.  Returns 1 when every line was read whole (no line
-// too long, no NUL byte, no read error).
+// too long, no NUL byte dropped, no read error).
 int read_into_buffer(Stream* stream);
 // Writes the text from (line1, char1) to (line2, char2) and flushes the
 // stream, which stays open; order non-zero first puts the positions in text

@@ -212,15 +212,27 @@ TEST_F(FileIo, ReadsTheFileFormatWithItsCounts) {
          {"x", std::string(511, 'y')},
          " [Line too long] 1 lines, 605 characters.",
          false},
+        // A NUL byte is dropped, on the first line as on any other, and the
+        // rest of the line is kept; the counts still count every byte.
         {"a NUL in the first line",
          std::string("a\0b\nc\n", 6),
-         {"a", "b", "c", ""},
-         " 3 lines, 6 characters.",
+         {"ab", "c", ""},
+         " 2 lines, 6 characters. [NUL removed]",
          false},
         {"a NUL in a later line",
          std::string("a\nb\0c\nd\n", 8),
-         {"a", "b", "d", ""},
-         " 3 lines, 8 characters.",
+         {"a", "bc", "d", ""},
+         " 3 lines, 8 characters. [NUL removed]",
+         false},
+        {"NULs alone, after a CR and in the last line",
+         std::string("\0\0\nx\r\0\n\0y", 10),
+         {"", "x\r", "y"},
+         " [Incomplete last line] 2 lines, 10 characters. [NUL removed]",
+         false},
+        {"a NUL is no character of a long line",
+         "a\n" + x511.substr(0, 200) + std::string(1, '\0') + x511.substr(200) + "\n",
+         {"a", x511, ""},
+         " 2 lines, 515 characters. [NUL removed]",
          false},
     };
     for (const Case& c : cases) {
@@ -334,6 +346,15 @@ TEST_F(InsertFile, AFileEndingWithALineEndLeavesTheRestOnItsOwnLine) {
     EXPECT_EQ(texts(), (Lines{"helloAB", "CD", " world", "after"}));
     EXPECT_EQ(mark_at(), std::make_pair(2, 0));
     EXPECT_EQ(test::message_text(), "[Point pushed] 2 lines, 6 characters.");
+    EXPECT_STORE_SOUND();
+}
+
+TEST_F(InsertFile, NulBytesAreDroppedFromTheInsertedLines) {
+    insert(std::string("A\0B\nC\0D", 8));
+    EXPECT_EQ(texts(), (Lines{"helloAB", "CD world", "after"}));
+    EXPECT_EQ(mark_at(), std::make_pair(1, 2));
+    EXPECT_EQ(test::message_text(), "[Point pushed] 1 lines, 8 characters. [NUL removed]");
+    EXPECT_EQ(b->not_read_whole, 0) << "inserting marks nothing about the buffer's own file";
     EXPECT_STORE_SOUND();
 }
 
