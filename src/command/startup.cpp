@@ -149,8 +149,8 @@ void process_command_line(int argc, char** argv) {
                 target_line = -1;
             } else if (option >= '0' && option <= '9') {
                 int n = 0;
-                parse_number(arg + 1, 10, 0, &n);
-                target_line = static_cast<std::int16_t>(n - 1);
+                parse_wide_number(arg + 1, 10, 0, &n);
+                target_line = n - 1;  // +0: -1, the last line
             } else if (option == 'd') {
                 ++i;
             } else if (option == 'p') {

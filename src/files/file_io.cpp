@@ -137,8 +137,10 @@ void close_quietly(Stream* stream) {
     }
 }
 
+// The line count is shown in 32 bits like the character count: a file of
+// more than 32,767 lines is no rarity.
 void report_counts() {
-    message_append(" %d lines, %D characters.", file_line_count, file_char_count);
+    message_append(" %D lines, %D characters.", file_line_count, file_char_count);
 }
 
 // The backup name of a file: ".bak" in place of the extension of its base

@@ -252,6 +252,16 @@ TEST_F(FileIo, ReadsTheFileFormatWithItsCounts) {
     }
 }
 
+TEST_F(FileIo, LineCountsPast32767AreShownWhole) {
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += "x\n";
+    dir.write("n.txt", many);
+    visit("n.txt");
+    EXPECT_EQ(test::message_text(), "\"n.txt\" 40000 lines, 80000 characters.");
+    write_buffer_file(b->file_name, 0);
+    EXPECT_EQ(test::message_text(), "\"n.txt\" 40000 lines, 80000 characters.");
+}
+
 TEST_F(FileIo, AMissingFileIsANewFile) {
     visit("none.txt");
     EXPECT_EQ(test::message_text(), "(new file)");
