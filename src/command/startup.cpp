@@ -228,6 +228,11 @@ int wenx_main(int argc, char** argv) {
         const char* home = platform::dos_getenv("HOME");
         home_directory = home ? canonical_copy(home) : "/";
         home_directory_length = static_cast<int>(std::strlen(home_directory));
+        // The keyboard is read raw from before the init files on: a line
+        // that lists (list-buffers, describe-bindings) waits at "--more--"
+        // for a key, which must come unechoed and without a line end.  The
+        // console output is switched as before, once the files are read.
+        platform::dos_set_binary(0, true);
         const char* rc = platform::dos_getenv("WENXRC");
         if (rc && *rc) read_init_file(rc);
         read_init_file(default_init_file);
