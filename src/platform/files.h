@@ -31,7 +31,8 @@ enum OpenAccess : int { open_read = 0, open_write = 1, open_read_write = 2 };
 // opened for reading, 1 when for writing) and NUL (the null device) name the
 // device in every directory, as they did on DOS; "con:" too.
 //
-// Opens an existing file.  Returns a handle or -1.
+// Opens an existing file.  Returns a handle or -1.  A directory is no file:
+// it is refused (EISDIR), as DOS refused it.
 int dos_open(const char* path, int access);
 // Creates a file, or truncates an existing one, for writing; mode holds the
 // permission bits a new file gets (the umask applies).  Returns a handle or -1.

@@ -225,6 +225,23 @@ TEST_P(Files, TheDirectoryGivenAtStartUp) {
     EXPECT_EQ(dir.read_file("x.txt"), "wrong\n");
 }
 
+// A directory is no file to read: as the documentation file or as a sourced
+// file it cannot be opened.  (Wide enough for the test directory's name.)
+TEST_P(Files, ADirectoryIsNotOpenedAsAFile) {
+    fs::create_directories(dir.path() / "doc");
+    fs::create_directories(dir.path() / "sub");
+    Options o = editor({}, 132);
+    o.env.push_back({"DESCRIBE", "doc"});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
+    named(s, "describe-command");
+    s.keys("forward-word RET");
+    ASSERT_TRUE(s.wait_row(message_row, "Couldn't open \"doc\"."));
+    named(s, "source");
+    s.keys("sub RET");
+    ASSERT_TRUE(s.wait_row(message_row, "Couldn't read \"" + canonical(dir.path()) + "/sub\"."));
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Files, ::testing::ValuesIn(termcap_programs),
                          program_name);
 
