@@ -144,12 +144,14 @@ void report_counts() {
 }
 
 // The backup name of a file: ".bak" in place of the extension of its base
-// name; empty when the extension is ".bak" already.
+// name; empty when the extension is ".bak" already.  A dot that begins the
+// base name starts no extension (".profile" backs up as ".profile.bak",
+// not as a ".bak" that every such file would share).
 std::string backup_name(const char* name) {
     std::string bak = name;
     std::size_t base = static_cast<std::size_t>(base_name(name) - name);
     std::size_t dot = bak.rfind('.');
-    if (dot != std::string::npos && dot >= base) {
+    if (dot != std::string::npos && dot > base) {
         if (casefold_compare(bak.c_str() + dot, ".bak") == 0) return std::string();
         bak.resize(dot);
     }
@@ -301,18 +303,16 @@ unsigned SaveFile::serial = 0;
 bool replace_file(const char* name, const platform::FileStatus& status, WriteText& text) {
     bool backup = make_backup_files != 0;
     SaveFile save;
-    // Permission bits as writing the file the old way would leave them: the
-    // old file's; with a backup the written file is a new one, made with
-    // file-creation-mode.  Without a backup the file stays private until its
-    // group is the old file's.
-    int handle = save.create(directory_of(name),
-                             backup ? static_cast<unsigned>(file_creation_mode) & 0777 : 0600);
+    // The written file has the old file's permission bits, with a backup or
+    // without (a script stays executable); it stays private until its group
+    // is the old file's.
+    int handle = save.create(directory_of(name), 0600);
     if (handle < 0) complain("Couldn't %s \"%s\".", "create", name);
     if (platform::dos_fchown_group(handle, status.gid) != 0) {
         platform::dos_close(handle);
         return false;
     }
-    if (!backup && platform::dos_chmod(save.name(), status.mode & 0777) != 0) {
+    if (platform::dos_chmod(save.name(), status.mode & 0777) != 0) {
         platform::dos_close(handle);
         complain("Couldn't %s \"%s\".", "create", name);
     }
@@ -371,14 +371,21 @@ void write_over(const char* name, WriteText& text) {
     if (reached && platform::dos_access(name, platform::access_write) != 0)
         complain("Couldn't %s \"%s\".", "create", name);
     if (reached && replaceable(name, link_status) && replace_file(name, status, text)) return;
+    bool renamed_away = false;
     if (make_backup_files && reached && status.is_regular) {
-        if (link_status.is_symlink || status.links > 1)
+        if (link_status.is_symlink || status.links > 1) {
             copy_backup(name, status.mode);
-        else
+        } else {
             make_backup_file(name);
+            renamed_away = true;
+        }
     }
     long old_length;
     Stream* stream = open_file_at(name, file_io_buffer, file_mode_write, 2, 0, &old_length);
+    // The file made in place of the one renamed to the backup takes its
+    // permission bits, not file-creation-mode's.  (Where the rename failed
+    // the file is the old one, and the bits are its own.)
+    if (renamed_away) platform::dos_chmod(name, status.mode & 0777);
     try {
         write_text(stream, text);
     } catch (...) {

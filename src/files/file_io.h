@@ -72,7 +72,10 @@ void write_region_to_file(int append);
 // Returns when writing name may go on; otherwise the refused answer unwinds.
 void confirm_file_overwrite(const char* name);
 // Renames an existing file to its backup name (".bak" in place of its
-// extension); a name whose extension is ".bak" has none.  Failures are ignored.
+// extension; a base name whose only dot is its first character keeps it
+// whole: ".profile.bak"); a name whose extension is ".bak" has none.
+// Failures are ignored.  Whoever writes the file next gives it the old
+// file's permission bits.
 void make_backup_file(const char* name);
 
 }  // namespace wenx

@@ -96,6 +96,29 @@ TEST_P(Files, AMakefileKeepsItsSpellingOnDisk) {
     EXPECT_EQ(dir.read_file("makefile.bak"), "xall:\r\n");
 }
 
+// With backups a script stays executable, and a dotfile's backup keeps its
+// whole name.
+TEST_P(Files, BackupsKeepThePermissionBitsAndADotfilesName) {
+    dir.write_file("wenx.rc", "set make-backup-files on\n");
+    dir.write_file("run.sh", "echo hi\n");
+    fs::permissions(dir.path() / "run.sh", fs::perms(0755));
+    dir.write_file(".profile", "x=1\n");
+    Session& s = start(editor({"run.sh"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"run.sh\" 1 lines, 8 characters."));
+    s.keys("# C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"run.sh\" 1 lines, 9 characters."));
+    EXPECT_EQ(dir.read_file("run.sh"), "#echo hi\r\n");
+    EXPECT_EQ(mode_of("run.sh"), 0755u);
+    EXPECT_EQ(dir.read_file("run.bak"), "echo hi\n");
+    s.keys("C-X C-F .profile RET");
+    ASSERT_TRUE(s.wait_row(message_row, "\".profile\" 1 lines, 4 characters."));
+    s.keys("# C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\".profile\" 1 lines, 5 characters."));
+    EXPECT_EQ(dir.read_file(".profile.bak"), "x=1\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{".profile", ".profile.bak", "run.bak",
+                                                   "run.sh", "wenx.rc"}));
+}
+
 TEST_P(Files, ASaveUnderAFileSizeLimitLeavesTheOldFile) {
     std::string old;
     for (int i = 0; i < 100; ++i) old += "line " + std::to_string(i) + " of the old text\n";

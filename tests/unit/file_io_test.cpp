@@ -49,12 +49,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-unsigned current_umask() {
-    mode_t m = umask(0);
-    umask(m);
-    return m;
-}
-
 unsigned mode_of(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return 0xFFFF;
@@ -454,19 +448,31 @@ TEST_F(FileIo, BackupNames) {
         const char* backup;  // null: none made
     };
     const Case cases[] = {
-        {"main.c", "main.bak"}, {"Makefile", "makefile.bak"}, {"x.y/readme", "x.y/readme.bak"},
-        {"old.bak", nullptr},   {"Old.BAK", nullptr},
+        {"main.c", "main.bak"},
+        {"Makefile", "makefile.bak"},
+        {"x.y/readme", "x.y/readme.bak"},
+        {"old.bak", nullptr},
+        {"Old.BAK", nullptr},
+        // A dot that begins the name starts no extension.
+        {".profile", ".profile.bak"},
+        {"x.y/.emacs", "x.y/.emacs.bak"},
+        {".bak", ".bak.bak"},
+        {".old.c", ".old.bak"},
     };
+    // Bits that neither file-creation-mode nor the umask would give.
+    const unsigned bits = 0751;
     for (const Case& c : cases) {
         dir.write(c.on_disk, "old\n");
+        fs::permissions(dir.file(c.on_disk), fs::perms(bits));
         visit(lower(c.on_disk));
         edit_point_line("new");
         write_buffer_file(b->file_name, 0);
         EXPECT_EQ(dir.read(c.on_disk), "new\r\n") << c.on_disk;
+        EXPECT_EQ(mode_of(dir.file(c.on_disk)), bits)
+            << c.on_disk << ": the written file has the old file's permission bits";
         if (c.backup) {
             EXPECT_EQ(dir.read(c.backup), "old\n") << c.on_disk;
-            EXPECT_EQ(mode_of(dir.file(c.on_disk)), 0666u & ~current_umask())
-                << "the written file is new, made with file-creation-mode";
+            EXPECT_EQ(mode_of(dir.file(c.backup)), bits) << c.backup;
         }
         fs::remove(dir.file(c.on_disk));
     }
@@ -696,6 +702,21 @@ TEST_F(FileIo, AnotherOwnersFileKeepsItsOwner) {
     struct stat st {};
     ASSERT_EQ(stat(dir.file("theirs.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "written in place";
+
+    // With backups the file is renamed to its backup and made anew, with
+    // the old file's permission bits.
+    fs::permissions(dir.file("theirs.txt"), fs::perms(0757));
+    report = in_child({-1, true}, [&] {
+        make_backup_files = 1;
+        file_creation_mode = 0600;
+        visit("theirs.txt");
+        edit_point_line("newer");
+        return std::to_string(test::unwind_code([&] { write_buffer_file(b->file_name, 0); }));
+    });
+    EXPECT_EQ(report, "0");
+    EXPECT_EQ(dir.read("theirs.txt"), "newer\r\n");
+    EXPECT_EQ(dir.read("theirs.bak"), "new\r\n");
+    EXPECT_EQ(mode_of(dir.file("theirs.txt")), 0757u);
 }
 
 TEST_F(FileIo, AFileNotReadWholeAsksBeforeItIsWrittenOver) {
