@@ -362,6 +362,9 @@ bool replaceable(const char* name, const platform::FileStatus& link_status) {
 // what the name refers to, else written in place with the backup (when on)
 // made first.
 void write_over(const char* name, WriteText& text) {
+    // Made before any backup: a file renamed away is not one this write
+    // creates.
+    NewFileGuard created(name);
     platform::FileStatus link_status;
     platform::FileStatus status;
     bool exists = platform::dos_lstat(name, &link_status) == 0;
@@ -392,6 +395,7 @@ void write_over(const char* name, WriteText& text) {
         close_quietly(stream);
         throw;
     }
+    created.kept();
     close_file(stream);
 }
 
@@ -422,6 +426,15 @@ void copy_name(char* out, const char* name) {
 }
 
 }  // namespace
+
+NewFileGuard::NewFileGuard(const char* name) : name_(name) {
+    platform::FileStatus status;
+    armed_ = platform::dos_lstat(name, &status) != 0;
+}
+
+NewFileGuard::~NewFileGuard() {
+    if (armed_) platform::dos_remove(name_);
+}
 
 Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet) {
     long old_length;

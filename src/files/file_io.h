@@ -43,6 +43,25 @@ Stream* open_file(const char* name, unsigned char* buffer, int mode, int complai
 // nothing.
 void close_file(Stream* stream);
 
+// Made before a file is opened for writing.  When nothing is at the name yet
+// and the scope is left before kept() (an unwind: a full device, a file-size
+// limit), the file the write has created is removed again, so no file cut
+// short is left where there was none.  A file that existed is never removed.
+// The name must outlive the guard.
+class NewFileGuard {
+  public:
+    explicit NewFileGuard(const char* name);
+    ~NewFileGuard();
+    NewFileGuard(const NewFileGuard&) = delete;
+    NewFileGuard& operator=(const NewFileGuard&) = delete;
+    // The file is written whole: it stays.
+    void kept() { armed_ = false; }
+
+  private:
+    const char* name_;
+    bool armed_;
+};
+
 // insert 0 fills the current buffer (which the caller has emptied) from the
 // file and clears its not-yet-read flag; 1 inserts the file at point, leaving
 // the point at the start of the inserted text and a mark at its end.  What is

@@ -136,6 +136,22 @@ TEST_P(Files, ASaveUnderAFileSizeLimitLeavesTheOldFile) {
     EXPECT_TRUE(s.running());
 }
 
+// A region written to a new file that the limit cuts short leaves no file.
+TEST_P(Files, WriteRegionToANewFileUnderAFileSizeLimitLeavesNoFile) {
+    std::string old;
+    for (int i = 0; i < 100; ++i) old += "line " + std::to_string(i) + " of the old text\n";
+    dir.write_file("a.txt", old);
+    Session& s = start(limited_editor(1, "a.txt"));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"a.txt\" 100 lines,"));
+    named(s, "set-mark");
+    s.keys("M->");
+    named(s, "write-region");
+    s.keys("region.txt RET");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "[I/O error(27); file = region.txt, fd = "));
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.txt"}) << "no partial file";
+    EXPECT_EQ(dir.read_file("a.txt"), old);
+}
+
 TEST_P(Files, WriteRegionToAFullDevice) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     dir.write_file("a.txt", "one\ntwo\n");

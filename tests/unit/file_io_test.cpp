@@ -858,6 +858,34 @@ TEST_F(FileCommands, WriteRegionToAFullDeviceKeepsTheEdits) {
     EXPECT_EQ(b->modified, 1);
 }
 
+// A write that fails leaves no file it created: write-region and write-file
+// to a new name under a file-size limit (a full device fails the same way).
+// A file that was there stays, cut or not.
+TEST_F(FileCommands, AFailedWriteRemovesTheFileItCreated) {
+    dir.write("old.txt", "old\n");
+    std::string report = in_child({64, false}, [&] {
+        lines_for("a.txt", {std::string(100, 'a'), std::string(100, 'b')});
+        push_mark_at_point();
+        set_point(test::nth_line(b, 1), 100);
+        std::string r;
+        for (auto [name, keys] : {std::pair{"write-region", "region.txt\r"},
+                                  std::pair{"write-region", "old.txt\ry\r"},
+                                  std::pair{"write-file", "whole.txt\r"}}) {
+            int code = command(name, keys);
+            std::string message = test::message_text();
+            r += std::to_string(code) + "|" + message.substr(0, message.find(", fd")) + "\n";
+        }
+        return r;
+    });
+    EXPECT_EQ(report, "1|[I/O error(27); file = region.txt\n"
+                      "1|[I/O error(27); file = old.txt\n"
+                      "1|[I/O error(27); file = whole.txt\n");
+    EXPECT_FALSE(fs::exists(dir.file("region.txt")));
+    EXPECT_FALSE(fs::exists(dir.file("whole.txt")));
+    EXPECT_TRUE(fs::exists(dir.file("old.txt"))) << "a file that existed is not removed";
+    EXPECT_FALSE(save_files_left());
+}
+
 TEST_F(FileCommands, VisitFileKeepsTheLineOfTheFileItHolds) {
     std::string text;
     for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + "\n";
