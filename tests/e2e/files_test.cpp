@@ -190,6 +190,26 @@ TEST_P(Files, AFileNotReadWholeAsksBeforeItIsSaved) {
     EXPECT_EQ(dir.read_file("long.txt"), std::string(510, 'y') + "\r\n");
 }
 
+// A NUL byte is dropped, on the first line as on the others, and the rest of
+// its line is kept; the buffer is not the file, so a save asks first.
+TEST_P(Files, NulBytesAreDroppedAndTheSaveAsks) {
+    const std::string bytes("abc\0def\nxy\0z\nlast\n", 18);
+    dir.write_file("nul.txt", bytes);
+    Session& s = start(editor({"nul.txt"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" 3 lines, 18 characters. [NUL removed]"));
+    EXPECT_TRUE(wait_rows(s, {"abcdef", "xyz", "last"}));
+    s.keys("! C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" was not read whole; write it anyway?"));
+    s.keys("n RET");
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "\"nul.txt\" *"));
+    EXPECT_EQ(dir.read_file("nul.txt"), bytes);
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" was not read whole; write it anyway?"));
+    s.keys("y RET");
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" 3 lines, 17 characters."));
+    EXPECT_EQ(dir.read_file("nul.txt"), "!abcdef\r\nxyz\r\nlast\r\n");
+}
+
 TEST_P(Files, InsertingATwoLineFileInTheMiddleOfALine) {
     dir.write_file("ins.txt", "AB\nCD");
     dir.write_file("a.txt", "hello world\n");
