@@ -96,10 +96,10 @@ TEST_F(Pc, MetaKeyLeavesTheCursorAndFunctionKeysWhole) {
     ASSERT_TRUE(s.wait_until("Left", [](const Screen& sc) { return sc.cursor() == Pos{0, 10}; }));
     EXPECT_EQ(s.row(0), "hello world");
     // Ctrl PageUp is scan code 0x84: previous-window, from the lower window
-    // of two back to the upper.
-    s.keys("C-X 2 C-X n");
+    // of two, which the split makes current, back to the upper.
+    s.keys("C-X 2");
     ASSERT_TRUE(s.wait_until("the lower window", [](const Screen& sc) {
-        return sc.cursor().row > 1;
+        return sc.cursor() == Pos{12, 10};
     }));
     s.send("\x1b[5;5~");
     ASSERT_TRUE(s.wait_until("Ctrl PageUp", [](const Screen& sc) {
