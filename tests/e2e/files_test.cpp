@@ -115,8 +115,8 @@ TEST_P(Files, BackupsKeepThePermissionBitsAndADotfilesName) {
     s.keys("# C-X C-S");
     ASSERT_TRUE(s.wait_row(message_row, "\".profile\" 1 lines, 5 characters."));
     EXPECT_EQ(dir.read_file(".profile.bak"), "x=1\n");
-    EXPECT_EQ(listing(), (std::vector<std::string>{".profile", ".profile.bak", "run.bak",
-                                                   "run.sh", "wenx.rc"}));
+    EXPECT_EQ(listing(), (std::vector<std::string>{".profile", ".profile.bak", "run.bak", "run.sh",
+                                                   "wenx.rc"}));
 }
 
 TEST_P(Files, ASaveUnderAFileSizeLimitLeavesTheOldFile) {

@@ -147,8 +147,8 @@ TEST_F(CommandLoop, MetaKeyLeavesThePcPrefixAndItsScanCodeWhole) {
     test::console().type("\xff\x4b\xff\x80\xe6\xff\x84\xff\xff\xe6");
     std::vector<int> keys;
     while (test::console().pending() > 0 || input_pending()) keys.push_back(getch());
-    EXPECT_EQ(keys, (std::vector<int>{255, 0x4b, 255, 0x80, 27, 'f', 255, 0x84, 255, 255, 27,
-                                      'f'}));
+    EXPECT_EQ(keys,
+              (std::vector<int>{255, 0x4b, 255, 0x80, 27, 'f', 255, 0x84, 255, 255, 27, 'f'}));
     meta_key = 0;
 }
 #endif

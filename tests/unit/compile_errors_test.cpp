@@ -131,8 +131,8 @@ TEST_F(CompileErrors, LineNumbersPast32767) {
     for (int i = 1; i <= 40000; ++i) many += std::to_string(i) + "\n";
     dir.write("big.c", many);
     ASSERT_EQ(parse({"@/big.c:39999: x", "@/big.c:40000: y", "@/big.c:65537: z"}), 0);
-    EXPECT_EQ(entries(), (std::vector<std::string>{"big.c:39999@1", "big.c:40000@2",
-                                                   "big.c:40001@3"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"big.c:39999@1", "big.c:40000@2", "big.c:40001@3"}));
 }
 
 TEST_F(CompileErrors, Stepping) {

@@ -868,18 +868,19 @@ TEST_F(FileCommands, AFailedWriteRemovesTheFileItCreated) {
         push_mark_at_point();
         set_point(test::nth_line(b, 1), 100);
         std::string r;
-        for (auto [name, keys] : {std::pair{"write-region", "region.txt\r"},
-                                  std::pair{"write-region", "old.txt\ry\r"},
-                                  std::pair{"write-file", "whole.txt\r"}}) {
+        for (auto [name, keys] :
+             {std::pair{"write-region", "region.txt\r"}, std::pair{"write-region", "old.txt\ry\r"},
+              std::pair{"write-file", "whole.txt\r"}}) {
             int code = command(name, keys);
             std::string message = test::message_text();
             r += std::to_string(code) + "|" + message.substr(0, message.find(", fd")) + "\n";
         }
         return r;
     });
-    EXPECT_EQ(report, "1|[I/O error(27); file = region.txt\n"
-                      "1|[I/O error(27); file = old.txt\n"
-                      "1|[I/O error(27); file = whole.txt\n");
+    EXPECT_EQ(report,
+              "1|[I/O error(27); file = region.txt\n"
+              "1|[I/O error(27); file = old.txt\n"
+              "1|[I/O error(27); file = whole.txt\n");
     EXPECT_FALSE(fs::exists(dir.file("region.txt")));
     EXPECT_FALSE(fs::exists(dir.file("whole.txt")));
     EXPECT_TRUE(fs::exists(dir.file("old.txt"))) << "a file that existed is not removed";

@@ -189,8 +189,7 @@ TEST(ParseNumber, Cases) {
     int value = 0;
     EXPECT_EQ(test::unwind_code([&] { parse_number("8", 8, 1, &value); }), unwind_complaint);
     EXPECT_EQ(test::message_text(), "You must specify in base 8.");
-    EXPECT_EQ(test::unwind_code([&] { parse_wide_number("19", 8, 1, &value); }),
-              unwind_complaint);
+    EXPECT_EQ(test::unwind_code([&] { parse_wide_number("19", 8, 1, &value); }), unwind_complaint);
     EXPECT_EQ(test::message_text(), "You must specify in base 8.");
 }
 
