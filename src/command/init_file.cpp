@@ -2,7 +2,10 @@
 // the source command.
 #include "command/init_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "command/auto_execute.h"
 #include "command/command_name.h"
@@ -47,23 +50,40 @@ bool begins_with(const char* line, const char* keyword) {
     return casefold_ncompare(line, keyword, static_cast<int>(std::strlen(keyword))) == 0;
 }
 
+// The longest record, its final line feed included, as far as the line's
+// text can be cut to keep it so.
+constexpr std::size_t record_limit = format_static_size - 1;
+
+// What a line of the buffer holds: the name of a file may not push a record
+// past it.
+constexpr std::size_t longest_record_line = line_buffer_size - 2;
+
+// Room left of a limit once `used` characters are taken.
+std::size_t room_within(std::size_t limit, std::size_t used) {
+    return used < limit ? limit - used : 0;
+}
+
 // The record of a failed line in "RC errors": the file, the line number, the
-// line (with its line feed when it was run) and the message.
+// line (with its line feed when it was run) and the message.  The line's
+// text is cut to keep the record within record_limit; the message, which
+// says what went wrong, is never cut, nor the number.  Only a file name too
+// long for a line of the buffer is cut.
 void record_init_error(const char* name, int number, const char* line) {
     Buffer* remembered = current_buffer;
-    const char* record =
-        format_static("%s:%d:%s\t%s\n", display_file_name(name, 1), number, line, message_buffer);
-    // The cut record still ends its line, so the next one starts a line.
-    char text[format_static_size + 1];
-    std::size_t n = std::strlen(record);
-    std::memcpy(text, record, n + 1);
-    if (n == 0 || text[n - 1] != '\n') {
-        text[n] = '\n';
-        text[n + 1] = '\0';
-    }
+    std::string_view text = line;
+    bool was_run = !text.empty() && text.back() == '\n';
+    if (was_run) text.remove_suffix(1);
+    std::string where = display_file_name(name, 1);
+    std::string number_text = ":" + std::to_string(number) + ":";
+    std::string tail = std::string(was_run ? "\n" : "") + "\t" + message_buffer + "\n";
+    std::size_t fixed = number_text.size() + tail.size();
+    where.resize(std::min(where.size(), room_within(longest_record_line, fixed)));
+    std::string record = where + number_text;
+    record.append(text.substr(0, room_within(record_limit, where.size() + fixed)));
+    record += tail;
     switch_to_buffer(find_or_create_buffer(nullptr, init_errors_buffer_name));
     try {
-        insert_string(text, 0);
+        insert_string(record.c_str(), 0);
     } catch (...) {
         mark_unmodified();
         switch_to_buffer(remembered);
@@ -129,7 +149,8 @@ int read_init_file(const char* name) {
             // that does not fit: its beginning is not run.
             bool too_long = status < 0 && !(stream->flags & (stream_flag_eof | stream_flag_error));
             try {
-                if (too_long) complain("[Line too long]");
+                // Recorded in the words the line reader uses for a file.
+                if (too_long) complain(" [Line too long]");
                 DeferredAutoExecuteFailure deferred;
                 handle_line(line, state);
                 deferred.raise_kept();

@@ -14,6 +14,9 @@
 #include "display/redisplay.h"
 #include "store/build.h"
 #include "terminal/console.h"
+#if WENX_PC
+#include "pc/pc_keyboard.h"
+#endif
 
 namespace wenx {
 
@@ -31,6 +34,15 @@ int pushback_count = 0;
 // two calls.
 int terminal_key = 0;
 int terminal_key_count = 0;
+// Set while the buffered key is half of a PC key without a character: the
+// prefix key 255 or the scan code that follows it (after_prefix: the
+// console's next key is that scan code).  Neither is a meta key, though both
+// may have bit 7 set (255 itself; Alt 9, Alt 0 and Ctrl PageUp among the
+// scan codes).  Always false in the termcap programs.
+bool terminal_key_whole = false;
+#if WENX_PC
+bool after_prefix = false;
+#endif
 
 }  // namespace
 
@@ -85,8 +97,12 @@ int read_terminal_key() {
         terminal_key = console_read_key();
         terminal_key_count = 1;
         typeahead_seen = 0;
+#if WENX_PC
+        terminal_key_whole = after_prefix || terminal_key == pc_key_prefix;
+        after_prefix = !after_prefix && terminal_key == pc_key_prefix;
+#endif
     }
-    if ((terminal_key & 0x80) && meta_key) {
+    if ((terminal_key & 0x80) && meta_key && !terminal_key_whole) {
         terminal_key &= 0x7F;
         return 27;
     }

@@ -151,8 +151,8 @@ void process_command_line(int argc, char** argv) {
                 target_line = -1;
             } else if (option >= '0' && option <= '9') {
                 int n = 0;
-                parse_number(arg + 1, 10, 0, &n);
-                target_line = static_cast<std::int16_t>(n - 1);
+                parse_wide_number(arg + 1, 10, 0, &n);
+                target_line = n - 1;  // +0: -1, the last line
             } else if (option == 'd') {
                 ++i;
             } else if (option == 'p') {
@@ -240,6 +240,11 @@ int wenx_main(int argc, char** argv) {
         const char* home = platform::dos_getenv("HOME");
         home_directory = home ? canonical_copy(home) : "/";
         home_directory_length = static_cast<int>(std::strlen(home_directory));
+        // The keyboard is read raw from before the init files on: a line
+        // that lists (list-buffers, describe-bindings) waits at "--more--"
+        // for a key, which must come unechoed and without a line end.  The
+        // console output is switched as before, once the files are read.
+        platform::dos_set_binary(0, true);
         const char* rc = platform::dos_getenv("WENXRC");
         if (rc && *rc) read_init_file(rc);
         read_init_file(default_init_file);

@@ -88,19 +88,6 @@ constexpr int console = variable_reapply_console;
 int& int_value(const VariableEntry* var) { return *static_cast<int*>(var->value); }
 char* text_value(const VariableEntry* var) { return static_cast<char*>(var->value); }
 
-// 1 when a text that parse_number has read strictly lies in -32768..32767;
-// parse_number itself wraps, as the command line expects of it.
-bool fits_16_bits(const char* text, int base) {
-    bool negative = *text == '-';
-    if (negative) ++text;
-    long long value = 0;
-    for (; *text; ++text) {
-        value = value * base + (static_cast<unsigned char>(*text) - '0');
-        if (value > 32768) return false;
-    }
-    return negative ? value <= 32768 : value <= 32767;
-}
-
 bool is_tab_stop(const VariableEntry* var) {
     return var->value == &internal_tabstop || var->value == &physical_tabstop;
 }
@@ -109,8 +96,10 @@ bool is_tab_stop(const VariableEntry* var) {
 int read_set_number(const VariableEntry* var, const char* prompt) {
     int base = (var->flags & variable_octal) ? 8 : 10;
     const char* answer = ask(nullptr, "%s", prompt);
+    // Read wide, so that a number past 16 bits is refused rather than
+    // stored wrapped.
     int value = 0;
-    if (parse_number(answer, base, 1, &value) != 0 || !fits_16_bits(answer, base))
+    if (parse_wide_number(answer, base, 1, &value) != 0 || value < -32768 || value > 32767)
         complain("That's not a number!");
     if (is_tab_stop(var) && value < 1) complain("[Tab stops must be at least 1]");
     return value;
@@ -183,32 +172,66 @@ VariableEntry variable_table[variable_count + 1] = {
     VariableEntry{{variable_record, nullptr}, nullptr, 0, 0},
 };
 
-int parse_number(const char* text, int base, int strict, int* out) {
-    int sign = 1;
+namespace {
+
+// A number text as both readings need it: its sign, its value modulo 2^64
+// (whose low 16 bits are what 16-bit arithmetic makes of it) and its
+// magnitude, held at a ceiling past every 32-bit value.
+struct NumberText {
+    bool negative = false;
+    std::uint64_t wrapped = 0;
+    std::uint64_t magnitude = 0;
+};
+
+constexpr std::uint64_t magnitude_ceiling = std::uint64_t(1) << 32;
+
+// False when strict and anything but a digit follows the sign.
+bool scan_number(const char* text, int base, int strict, NumberText* out) {
+    NumberText n;
     if (*text == '-') {
-        sign = -1;
+        n.negative = true;
         ++text;
     }
-    std::int16_t value = 0;
     for (; *text; ++text) {
         unsigned char c = static_cast<unsigned char>(*text);
-        if (syntax_class(c) & class_digit) {
-            int digit = c - '0';
-            if (digit >= base) complain("You must specify in base %d.", base);
-            value = static_cast<std::int16_t>(value * base + digit);
-        } else {
-            if (strict) return -1;
+        if (!(syntax_class(c) & class_digit)) {
+            if (strict) return false;
             break;
         }
+        int digit = c - '0';
+        if (digit >= base) complain("You must specify in base %d.", base);
+        n.wrapped = n.wrapped * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (n.magnitude < magnitude_ceiling)
+            n.magnitude = n.magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
     }
-    *out = static_cast<std::int16_t>(sign * value);
+    *out = n;
+    return true;
+}
+
+}  // namespace
+
+int parse_number(const char* text, int base, int strict, int* out) {
+    NumberText n;
+    if (!scan_number(text, base, strict, &n)) return -1;
+    *out = static_cast<std::int16_t>(n.negative ? 0 - n.wrapped : n.wrapped);
+    return 0;
+}
+
+int parse_wide_number(const char* text, int base, int strict, int* out) {
+    NumberText n;
+    if (!scan_number(text, base, strict, &n)) return -1;
+    constexpr std::uint64_t most = std::uint64_t(INT32_MAX);
+    if (n.negative)
+        *out = n.magnitude > most ? INT32_MIN : -static_cast<int>(n.magnitude);
+    else
+        *out = n.magnitude > most ? INT32_MAX : static_cast<int>(n.magnitude);
     return 0;
 }
 
 int ask_number_v(const char* fmt, int base, FormatArgs args) {
     const char* answer = ask_v(nullptr, fmt, args);
     int value = 0;
-    if (parse_number(answer, base, 1, &value) != 0) complain("That's not a number!");
+    if (parse_wide_number(answer, base, 1, &value) != 0) complain("That's not a number!");
     return value;
 }
 

@@ -51,10 +51,14 @@ extern int interrupt_character;      // `interrupt-character`: stored only
 // the text is not a number.  A digit too large for the base complains "You
 // must specify in base %d.".  16-bit arithmetic: a longer number wraps.
 int parse_number(const char* text, int base, int strict, int* out);
+// parse_number for what counts past 16 bits (line numbers, buffer numbers):
+// never wraps; a number beyond 32 bits is held at the nearest 32-bit limit.
+int parse_wide_number(const char* text, int base, int strict, int* out);
 
 // Asks with no default (an empty answer complains "[No default]") and reads
-// the answer strictly in the base: "That's not a number!" for anything but a
-// number.  The prompt is fmt formatted with its arguments.
+// the answer strictly in the base with parse_wide_number: "That's not a
+// number!" for anything but a number.  The prompt is fmt formatted with its
+// arguments.
 int ask_number_v(const char* fmt, int base, FormatArgs args);
 template <class... A>
 int ask_number(const char* fmt, int base, const A&... a) {

@@ -168,6 +168,7 @@ void write_abbrev_file(const char* name) {
     // A failed write is an error, whose reload must not throw away the
     // working line's edits.
     save_line_buffer();
+    NewFileGuard created(name);
     unsigned char buffer[abbrev_stream_buffer_size];
     Stream* stream = open_file(name, buffer, file_mode_write, 2, 1);
     int count = 0;
@@ -192,6 +193,7 @@ void write_abbrev_file(const char* name) {
         close_quietly(stream);
         throw;
     }
+    created.kept();
     close_file(stream);
     message_append(" %d written.", count);
 }

@@ -157,6 +157,8 @@ void cmd_write_modified_files() {
 }
 
 void cmd_goto_line() {
+    // The answer to "Line: " is a line number of its own, 32 bits wide: it
+    // never passes through the 16-bit numeric argument.
     int n = arg_value();
 #if !WENX_PC
     if (!is_an_arg() || n <= 0) {
@@ -171,7 +173,6 @@ void cmd_goto_line() {
 #else
     if (!is_an_arg()) n = ask_number("Line: ", 10);
 #endif
-    set_arg_value(n);
     Line* target = next_line(current_buffer->first_line, n > 1 ? n - 1 : 0);
     push_mark_if_far(target);
     set_point(target, 0);

@@ -152,17 +152,21 @@ void close_quietly(Stream* stream) {
     }
 }
 
+// The line count is shown in 32 bits like the character count: a file of
+// more than 32,767 lines is no rarity.
 void report_counts() {
-    message_append(" %d lines, %D characters.", file_line_count, file_char_count);
+    message_append(" %D lines, %D characters.", file_line_count, file_char_count);
 }
 
 // The backup name of a file: ".bak" in place of the extension of its base
-// name; empty when the extension is ".bak" already.
+// name; empty when the extension is ".bak" already.  A dot that begins the
+// base name starts no extension (".profile" backs up as ".profile.bak",
+// not as a ".bak" that every such file would share).
 std::string backup_name(const char* name) {
     std::string bak = name;
     std::size_t base = static_cast<std::size_t>(base_name(name) - name);
     std::size_t dot = bak.rfind('.');
-    if (dot != std::string::npos && dot >= base) {
+    if (dot != std::string::npos && dot > base) {
         if (casefold_compare(bak.c_str() + dot, ".bak") == 0) return std::string();
         bak.resize(dot);
     }
@@ -314,18 +318,16 @@ unsigned SaveFile::serial = 0;
 bool replace_file(const char* name, const platform::FileStatus& status, WriteText& text) {
     bool backup = make_backup_files != 0;
     SaveFile save;
-    // Permission bits as writing the file the old way would leave them: the
-    // old file's; with a backup the written file is a new one, made with
-    // file-creation-mode.  Without a backup the file stays private until its
-    // group is the old file's.
-    int handle = save.create(directory_of(name),
-                             backup ? static_cast<unsigned>(file_creation_mode) & 0777 : 0600);
+    // The written file has the old file's permission bits, with a backup or
+    // without (a script stays executable); it stays private until its group
+    // is the old file's.
+    int handle = save.create(directory_of(name), 0600);
     if (handle < 0) complain("Couldn't %s \"%s\".", "create", name);
     if (platform::dos_fchown_group(handle, status.gid) != 0) {
         platform::dos_close(handle);
         return false;
     }
-    if (!backup && platform::dos_chmod(save.name(), status.mode & 0777) != 0) {
+    if (platform::dos_chmod(save.name(), status.mode & 0777) != 0) {
         platform::dos_close(handle);
         complain("Couldn't %s \"%s\".", "create", name);
     }
@@ -375,6 +377,9 @@ bool replaceable(const char* name, const platform::FileStatus& link_status) {
 // what the name refers to, else written in place with the backup (when on)
 // made first.
 void write_over(const char* name, WriteText& text) {
+    // Made before any backup: a file renamed away is not one this write
+    // creates.
+    NewFileGuard created(name);
     platform::FileStatus link_status;
     platform::FileStatus status;
     bool exists = platform::dos_lstat(name, &link_status) == 0;
@@ -384,20 +389,28 @@ void write_over(const char* name, WriteText& text) {
     if (reached && platform::dos_access(name, platform::access_write) != 0)
         complain("Couldn't %s \"%s\".", "create", name);
     if (reached && replaceable(name, link_status) && replace_file(name, status, text)) return;
+    bool renamed_away = false;
     if (make_backup_files && reached && status.is_regular) {
-        if (link_status.is_symlink || status.links > 1)
+        if (link_status.is_symlink || status.links > 1) {
             copy_backup(name, status.mode);
-        else
+        } else {
             make_backup_file(name);
+            renamed_away = true;
+        }
     }
     long old_length;
     Stream* stream = open_file_at(name, file_io_buffer, file_mode_write, 2, 0, &old_length);
+    // The file made in place of the one renamed to the backup takes its
+    // permission bits, not file-creation-mode's.  (Where the rename failed
+    // the file is the old one, and the bits are its own.)
+    if (renamed_away) platform::dos_chmod(name, status.mode & 0777);
     try {
         write_text(stream, text);
     } catch (...) {
         close_quietly(stream);
         throw;
     }
+    created.kept();
     close_file(stream);
 }
 
@@ -428,6 +441,15 @@ void copy_name(char* out, const char* name) {
 }
 
 }  // namespace
+
+NewFileGuard::NewFileGuard(const char* name) : name_(name) {
+    platform::FileStatus status;
+    armed_ = platform::dos_lstat(name, &status) != 0;
+}
+
+NewFileGuard::~NewFileGuard() {
+    if (armed_) platform::dos_remove(name_);
+}
 
 Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet) {
     long old_length;
@@ -468,7 +490,10 @@ void read_file(const char* name, int insert) {
     b->char_index = start_index;
     get_line(start_line->address, line_buffer);
     line_buffer_changed = 0;
+    bool nul_dropped = (stream->flags & stream_flag_nul_dropped) != 0;
     close_file(stream);
+    // Said after the counts, which still count every byte of the file.
+    if (nul_dropped) message_append(" [NUL removed]");
     if (!insert && whole) b->not_read_whole = 0;
 }
 
@@ -485,10 +510,8 @@ int read_into_buffer(Stream* stream) {
     int tail_length = static_cast<int>(std::strlen(tail));
 
     int whole = 1;
-    int more = stream_read_line(stream, line_buffer + start_index, line_buffer_size - start_index);
-    // The stream reader ends the first line at a NUL byte as at a line end;
-    // the byte it took last tells which.
-    if (more == 0 && stream->ptr[-1] == '\0') whole = 0;
+    int more = stream_read_line(stream, line_buffer + start_index, line_buffer_size - start_index,
+                                NulByte::dropped);
     if (more != 0 && !(stream->flags & stream_flag_eof)) whole = 0;  // too long
     try {
         start_line->address = put_line(line_buffer);
@@ -521,7 +544,8 @@ int read_into_buffer(Stream* stream) {
         line_buffer_changed = 0;
         throw;
     }
-    if (tmp_read_incomplete || (stream->flags & stream_flag_error)) whole = 0;
+    if (tmp_read_incomplete || (stream->flags & (stream_flag_error | stream_flag_nul_dropped)))
+        whole = 0;
 
     // The point goes to the end of the inserted text, where the old rest of
     // the line follows: joined with the last line read when the working line

@@ -45,17 +45,38 @@ Stream* open_file(const char* name, unsigned char* buffer, int mode, int complai
 // nothing.
 void close_file(Stream* stream);
 
+// Made before a file is opened for writing.  When nothing is at the name yet
+// and the scope is left before kept() (an unwind: a full device, a file-size
+// limit), the file the write has created is removed again, so no file cut
+// short is left where there was none.  A file that existed is never removed.
+// The name must outlive the guard.
+class NewFileGuard {
+  public:
+    explicit NewFileGuard(const char* name);
+    ~NewFileGuard();
+    NewFileGuard(const NewFileGuard&) = delete;
+    NewFileGuard& operator=(const NewFileGuard&) = delete;
+    // The file is written whole: it stays.
+    void kept() { armed_ = false; }
+
+  private:
+    const char* name_;
+    bool armed_;
+};
+
 // insert 0 fills the current buffer (which the caller has emptied) from the
 // file and clears its not-yet-read flag; 1 inserts the file at point, leaving
 // the point at the start of the inserted text and a mark at its end.  What is
 // not a regular file is refused as a file that cannot be opened.  A
 // replacing read marks the buffer not read whole until it ends normally.
+// NUL bytes are dropped from the lines, the rest of each line kept; the
+// message then ends with " [NUL removed]" and the buffer is not read whole.
 void read_file(const char* name, int insert);
 // Reads every line of the stream into the current buffer at point, leaving
 // the point after the inserted text.  The text after the point stays after
 // it: joined with the last line read when that fits the working line, else
 // on a line of its own.  Returns 1 when every line was read whole (no line
-// too long, no NUL byte, no read error).
+// too long, no NUL byte dropped, no read error).
 int read_into_buffer(Stream* stream);
 // Writes the text from (line1, char1) to (line2, char2) and flushes the
 // stream, which stays open; order non-zero first puts the positions in text
@@ -75,7 +96,10 @@ void write_region_to_file(int append);
 // refused at once with "Couldn't create \"%s\".".
 void confirm_file_overwrite(const char* name);
 // Renames an existing file to its backup name (".bak" in place of its
-// extension); a name whose extension is ".bak" has none.  Failures are ignored.
+// extension; a base name whose only dot is its first character keeps it
+// whole: ".profile.bak"); a name whose extension is ".bak" has none.
+// Failures are ignored.  Whoever writes the file next gives it the old
+// file's permission bits.
 void make_backup_file(const char* name);
 
 }  // namespace wenx

@@ -64,10 +64,18 @@ bool home_usable() {
 // The display form made with "~": room for "~" and any canonical name.
 char home_form[path_storage_size + 1];
 
-// A directory the stack no longer reaches: the system stayed where it was, so
-// the top entry is read from it again.
-void change_to_top() {
-    if (change_directory(directory_stack[directory_depth]) != 0) get_cwd();
+// Changes into the directory that has come to the top of the stack and shows
+// the stack.  A directory the stack no longer reaches (removed meanwhile):
+// the system stayed where it was, so the top entry is read from it again,
+// and the message, failure formatted with the directory, says so instead.
+void change_to_top(const char* failure) {
+    if (change_directory(directory_stack[directory_depth]) == 0) {
+        cmd_dirs();
+        return;
+    }
+    std::string gone = directory_stack[directory_depth];
+    get_cwd();
+    message(failure, gone.c_str());
 }
 
 // The answer to cd or pushd: the prompt offers directories only while it is
@@ -272,8 +280,7 @@ void cmd_pushd() {
     if (!name[0]) {
         if (directory_depth == 0) complain("pushd: no other directory.");
         std::swap(directory_stack[directory_depth], directory_stack[directory_depth - 1]);
-        change_to_top();
-        cmd_dirs();
+        change_to_top("pushd: cannot change into %s.");
         return;
     }
     if (directory_depth == directory_stack_size - 1)
@@ -293,8 +300,7 @@ void cmd_popd() {
     checked_free(directory_stack[directory_depth]);
     directory_stack[directory_depth] = nullptr;
     --directory_depth;
-    change_to_top();
-    cmd_dirs();
+    change_to_top("popd: cannot change into %s.");
 }
 
 }  // namespace wenx

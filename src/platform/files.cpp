@@ -152,6 +152,13 @@ int open_named(const char* path, int flags, unsigned mode, Resolve how) {
         if (fd >= 0) fd = only_files_and_devices(fd);
     }
     if (fd < 0) return internal::fail(errno);
+    // DOS opens no directory as a file; Linux reads one for reading and
+    // fails only at the first read, after the caller has taken it for a file.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return internal::fail(EISDIR);
+    }
     return install(fd);
 }
 

@@ -33,8 +33,8 @@ enum OpenAccess : int { open_read = 0, open_write = 1, open_read_write = 2 };
 //
 // The opens never wait (a FIFO's other end, a device that is not ready), and
 // open only regular files and character devices, as DOS knew them (symbolic
-// links followed): a directory is refused with EISDIR, a FIFO, a socket or a
-// block device with EACCES.
+// links followed): a directory is refused with EISDIR, as DOS refused it, a
+// FIFO, a socket or a block device with EACCES.
 //
 // Opens an existing file.  Returns a handle or -1.
 int dos_open(const char* path, int access);

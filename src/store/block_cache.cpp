@@ -408,14 +408,20 @@ int read_line_to_tmp(Line* line, Stream* stream) {
                 break;
             }
         }
-        // Only a character to be stored makes a line too long: a line of
-        // exactly 511 characters still ends at its LF, CR LF or end of file.
-        if (stored == longest_stored_text) {
-            how = too_long;
-            break;
+        if (c == '\0') {
+            // A stored NUL would end the text there and hide the rest of the
+            // line: the byte is dropped instead, and the reader is told.
+            stream->flags |= stream_flag_nul_dropped;
+        } else {
+            // Only a character to be stored makes a line too long: a line of
+            // exactly 511 characters still ends at its LF, CR LF or end of
+            // file.
+            if (stored == longest_stored_text) {
+                how = too_long;
+                break;
+            }
+            store(c);
         }
-        if (c == '\0') tmp_read_incomplete = 1;
-        store(c);
         c = after == -2 ? stream_getc(stream) : after;
     }
     // stored is at most 511, so the NUL fits: in this block or a fresh one.

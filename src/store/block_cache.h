@@ -66,9 +66,10 @@ extern void (*block_io)(CacheBlock* block, int operation);
 // (start-up takes TMP into it), "." by default.
 extern char tmp_file_pathname[path_storage_size];
 
-// Set by read_line_to_tmp when a file line could not be kept as it stands:
-// longer than 511 characters, or holding a NUL byte (the text reads back as
-// ending there).  Whoever reads a file clears it first.
+// Set by read_line_to_tmp when a file line was cut, being longer than 511
+// characters.  Whoever reads a file clears it first.  (A NUL byte, which a
+// stored text cannot hold, is dropped from the line and marks the stream
+// with stream_flag_nul_dropped instead.)
 extern int tmp_read_incomplete;
 
 // Failures of the temporary file that tests inject.  Each count is the number
@@ -125,7 +126,9 @@ void save_line_buffer_if_room();
 // Reads one line of a file from the stream into the store and sets the
 // line's address: 0 after a complete line, -1 at end of file or after a line
 // too long (" [Line too long]" and the bell).  A line of exactly 511
-// characters is complete when LF or CR LF follows it.
+// characters is complete when LF or CR LF follows it.  NUL bytes are dropped
+// (see stream_flag_nul_dropped); they count neither as characters of the
+// line nor toward its limit.
 int read_line_to_tmp(Line* line, Stream* stream);
 
 }  // namespace wenx

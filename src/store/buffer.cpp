@@ -213,8 +213,9 @@ Buffer* find_buffer_by_exact_name(const char* name) {
 Buffer* find_buffer_by_name(const char* name) {
     if (!name) return nullptr;
     if (Buffer* b = find_buffer_by_exact_name(name)) return b;
+    // Read without wrapping: a number past the list names no buffer.
     int n = 0;
-    if (parse_number(name, 10, 1, &n) != 0) return nullptr;
+    if (parse_wide_number(name, 10, 1, &n) != 0) return nullptr;
     int position = 1;
     for (Buffer* b = buffer_list; b; b = b->next) {
         if (!visible(b)) continue;

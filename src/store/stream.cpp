@@ -175,7 +175,7 @@ void stream_seek(Stream* stream, std::int32_t offset) {
     platform::dos_seek(stream->handle, offset, platform::seek_set);
 }
 
-int stream_read_line(Stream* stream, char* out, int max) {
+int stream_read_line(Stream* stream, char* out, int max, NulByte nul) {
     if (stream->flags & stream_flag_eof) return -1;
     int stored = 0;
     int c = stream_getc(stream);
@@ -185,6 +185,11 @@ int stream_read_line(Stream* stream, char* out, int max) {
             if (stored > 0) message_append(" [Incomplete last line]");
             stream->flags |= stream_flag_eof;
             return -1;
+        }
+        if (c == '\0' && nul == NulByte::dropped) {
+            stream->flags |= stream_flag_nul_dropped;
+            c = stream_getc(stream);
+            continue;
         }
         if (c == '\n' || c == '\0') {
             out[stored] = '\0';

@@ -23,7 +23,15 @@ enum StreamFlag : unsigned {
     stream_flag_keep_open = 0x40,
     stream_flag_owns_buffer = 0x80,
     stream_flag_report_counts = 0x100,
+    // A NUL byte was dropped from a line read with NulByte::dropped (or by the
+    // store's line reader): what was read is not the file as it stands.
+    stream_flag_nul_dropped = 0x200,
 };
+
+// What stream_read_line makes of a NUL byte.  Init files, the documentation
+// and process output end a line there; the text files the editor edits drop
+// the byte and keep the rest of the line (stream_flag_nul_dropped is set).
+enum class NulByte { ends_line, dropped };
 
 struct Stream {
     // Reading: bytes left unread in the buffer.  Writing: room left.  A get or
@@ -69,7 +77,7 @@ int stream_overflow(int byte, Stream* stream);
 inline void stream_flush(Stream* stream) { stream_overflow(-1, stream); }
 void stream_write(const void* data, int n, Stream* stream);
 void stream_seek(Stream* stream, std::int32_t offset);
-int stream_read_line(Stream* stream, char* out, int max);
+int stream_read_line(Stream* stream, char* out, int max, NulByte nul = NulByte::ends_line);
 void stream_skip_line(Stream* stream);
 
 // A byte, 0 to 255, or -1 at end of file.

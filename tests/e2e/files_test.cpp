@@ -96,6 +96,29 @@ TEST_P(Files, AMakefileKeepsItsSpellingOnDisk) {
     EXPECT_EQ(dir.read_file("makefile.bak"), "xall:\r\n");
 }
 
+// With backups a script stays executable, and a dotfile's backup keeps its
+// whole name.
+TEST_P(Files, BackupsKeepThePermissionBitsAndADotfilesName) {
+    dir.write_file("wenx.rc", "set make-backup-files on\n");
+    dir.write_file("run.sh", "echo hi\n");
+    fs::permissions(dir.path() / "run.sh", fs::perms(0755));
+    dir.write_file(".profile", "x=1\n");
+    Session& s = start(editor({"run.sh"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"run.sh\" 1 lines, 8 characters."));
+    s.keys("# C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"run.sh\" 1 lines, 9 characters."));
+    EXPECT_EQ(dir.read_file("run.sh"), "#echo hi\r\n");
+    EXPECT_EQ(mode_of("run.sh"), 0755u);
+    EXPECT_EQ(dir.read_file("run.bak"), "echo hi\n");
+    s.keys("C-X C-F .profile RET");
+    ASSERT_TRUE(s.wait_row(message_row, "\".profile\" 1 lines, 4 characters."));
+    s.keys("# C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\".profile\" 1 lines, 5 characters."));
+    EXPECT_EQ(dir.read_file(".profile.bak"), "x=1\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{".profile", ".profile.bak", "run.bak", "run.sh",
+                                                   "wenx.rc"}));
+}
+
 TEST_P(Files, ASaveUnderAFileSizeLimitLeavesTheOldFile) {
     std::string old;
     for (int i = 0; i < 100; ++i) old += "line " + std::to_string(i) + " of the old text\n";
@@ -111,6 +134,22 @@ TEST_P(Files, ASaveUnderAFileSizeLimitLeavesTheOldFile) {
     s.keys("C-E");
     EXPECT_TRUE(s.wait_row(0, "editline 0 of the old text"));
     EXPECT_TRUE(s.running());
+}
+
+// A region written to a new file that the limit cuts short leaves no file.
+TEST_P(Files, WriteRegionToANewFileUnderAFileSizeLimitLeavesNoFile) {
+    std::string old;
+    for (int i = 0; i < 100; ++i) old += "line " + std::to_string(i) + " of the old text\n";
+    dir.write_file("a.txt", old);
+    Session& s = start(limited_editor(1, "a.txt"));
+    ASSERT_TRUE(s.wait_row_contains(message_row, "\"a.txt\" 100 lines,"));
+    named(s, "set-mark");
+    s.keys("M->");
+    named(s, "write-region");
+    s.keys("region.txt RET");
+    ASSERT_TRUE(s.wait_row_contains(message_row, "[I/O error(27); file = region.txt, fd = "));
+    EXPECT_EQ(listing(), std::vector<std::string>{"a.txt"}) << "no partial file";
+    EXPECT_EQ(dir.read_file("a.txt"), old);
 }
 
 TEST_P(Files, WriteRegionToAFullDevice) {
@@ -198,6 +237,26 @@ TEST_P(Files, AFullStoreStillLeavesPromptsAndSavesTheWorkingLine) {
     EXPECT_EQ(saved.substr(0, 500), std::to_string(10000) + std::string(494, 'y') + "\r");
 }
 
+// A NUL byte is dropped, on the first line as on the others, and the rest of
+// its line is kept; the buffer is not the file, so a save asks first.
+TEST_P(Files, NulBytesAreDroppedAndTheSaveAsks) {
+    const std::string bytes("abc\0def\nxy\0z\nlast\n", 18);
+    dir.write_file("nul.txt", bytes);
+    Session& s = start(editor({"nul.txt"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" 3 lines, 18 characters. [NUL removed]"));
+    EXPECT_TRUE(wait_rows(s, {"abcdef", "xyz", "last"}));
+    s.keys("! C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" was not read whole; write it anyway?"));
+    s.keys("n RET");
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "\"nul.txt\" *"));
+    EXPECT_EQ(dir.read_file("nul.txt"), bytes);
+    s.keys("C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" was not read whole; write it anyway?"));
+    s.keys("y RET");
+    ASSERT_TRUE(s.wait_row(message_row, "\"nul.txt\" 3 lines, 17 characters."));
+    EXPECT_EQ(dir.read_file("nul.txt"), "!abcdef\r\nxyz\r\nlast\r\n");
+}
+
 TEST_P(Files, InsertingATwoLineFileInTheMiddleOfALine) {
     dir.write_file("ins.txt", "AB\nCD");
     dir.write_file("a.txt", "hello world\n");
@@ -270,6 +329,23 @@ TEST_P(Files, TheDirectoryGivenAtStartUp) {
     ASSERT_TRUE(s.wait_row(message_row, "\"x.txt\" 1 lines, 7 characters."));
     EXPECT_EQ(dir.read_file("sub/x.txt"), "!right\r\n");
     EXPECT_EQ(dir.read_file("x.txt"), "wrong\n");
+}
+
+// A directory is no file to read: as the documentation file or as a sourced
+// file it cannot be opened.  (Wide enough for the test directory's name.)
+TEST_P(Files, ADirectoryIsNotOpenedAsAFile) {
+    fs::create_directories(dir.path() / "doc");
+    fs::create_directories(dir.path() / "sub");
+    Options o = editor({}, 132);
+    o.env.push_back({"DESCRIBE", "doc"});
+    Session& s = start(o);
+    ASSERT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
+    named(s, "describe-command");
+    s.keys("forward-word RET");
+    ASSERT_TRUE(s.wait_row(message_row, "Couldn't open \"doc\"."));
+    named(s, "source");
+    s.keys("sub RET");
+    ASSERT_TRUE(s.wait_row(message_row, "Couldn't read \"" + canonical(dir.path()) + "/sub\"."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Files, ::testing::ValuesIn(termcap_programs),

@@ -2,6 +2,7 @@
 // the working directory, if/else/endif on a program's exit status, failed
 // lines collected in "RC errors", and an if left open, which ends the start.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +58,20 @@ TEST_P(InitFiles, AnIfLeftOpenEndsTheStart) {
               std::string::npos)
         << s.output();
     EXPECT_EQ(s.exit_status(), ExitStatus::exited(1));
+}
+
+// A listing in wenx.rc pauses at its first page for a key, which the
+// keyboard, raw already, takes unechoed and without a line end.
+TEST_P(InitFiles, AListingWaitsForAKeyWithTheKeyboardRaw) {
+    dir.write_file("wenx.rc", "describe-bindings\nset mode-line [%b] after\n");
+    Session& s = start(editor());
+    ASSERT_TRUE(s.wait_text("kill-region"));
+    termios now = s.current_termios();
+    EXPECT_EQ(now.c_lflag & (ECHO | ICANON), 0u) << "the keyboard is raw during the init file";
+    s.keys("C-G");
+    ASSERT_TRUE(s.wait_row_contains(mode_row, "[Main] after")) << "the next line ran";
+    EXPECT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
+    EXPECT_TRUE(s.wait_row(0, "")) << "no key echoed into the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, InitFiles, ::testing::ValuesIn(termcap_programs),

@@ -83,6 +83,31 @@ TEST_F(Pc, TypingAndCursorKeys) {
     EXPECT_EQ(s.row(0), "ne");
 }
 
+// With METAKEY set the keys without a character still arrive whole: their
+// prefix and scan code have bit 7 set, but are no meta keys.
+TEST_F(Pc, MetaKeyLeavesTheCursorAndFunctionKeysWhole) {
+    Options o = editor();
+    o.env.push_back({"METAKEY", ""});
+    Session& s = start(o);
+    ASSERT_TRUE(mode_line_shows(s, mode_line_row, "WENX (Text)"));
+    s.keys("h e l l o SPC w o r l d");
+    ASSERT_TRUE(s.wait_row(0, "hello world"));
+    s.send("\x1b[D");  // Left
+    ASSERT_TRUE(s.wait_until("Left", [](const Screen& sc) { return sc.cursor() == Pos{0, 10}; }));
+    EXPECT_EQ(s.row(0), "hello world");
+    // Ctrl PageUp is scan code 0x84: previous-window, from the lower window
+    // of two, which the split makes current, back to the upper.
+    s.keys("C-X 2");
+    ASSERT_TRUE(s.wait_until("the lower window", [](const Screen& sc) {
+        return sc.cursor() == Pos{12, 10};
+    }));
+    s.send("\x1b[5;5~");
+    ASSERT_TRUE(s.wait_until("Ctrl PageUp", [](const Screen& sc) {
+        return sc.cursor() == Pos{0, 10};
+    }));
+    EXPECT_EQ(s.row(0), "hello world");
+}
+
 TEST_F(Pc, TheClockFollowsMidnightWithoutAKey) {
     Options o = editor();
     o.env.back() = {"WENX_TEST_CLOCK", "2026-12-27 23:59:58"};

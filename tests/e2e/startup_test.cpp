@@ -217,6 +217,30 @@ TEST_P(StartUp, AFileGivenALineAfterTheWindowsAreUsedUpIsShownWhereTypingGoes) {
     }
 }
 
+// Past 32,767 nothing wraps: the counts of a read and a save, +N, the answer
+// to goto-line's "Line: " and a buffer number.
+TEST_P(StartUp, LineNumbersAndCountsPast32767) {
+    std::string text;
+    for (int i = 1; i <= 40000; ++i) text += std::to_string(i) + "\n";
+    dir.write_file("n.txt", text);
+    Session& s = start(editor({"+39000", "n.txt"}));
+    ASSERT_TRUE(s.wait_row(message_row, "\"n.txt\" 40000 lines, 228894 characters."));
+    auto on_line = [&s](const std::string& line) {
+        return s.wait_until("the cursor at the start of " + line, [line](const Screen& sc) {
+            return sc.row(sc.cursor().row) == line && sc.cursor().col == 0;
+        });
+    };
+    ASSERT_TRUE(on_line("39000"));
+    named(s, "goto-line");
+    ASSERT_TRUE(s.wait_row(message_row, "Line:"));
+    s.keys("39999 RET");
+    ASSERT_TRUE(on_line("39999"));
+    s.keys("x C-X C-S");
+    ASSERT_TRUE(s.wait_row(message_row, "\"n.txt\" 40000 lines, 228895 characters."));
+    s.keys("C-X b 65537 RET");
+    EXPECT_TRUE(s.wait_row_contains(mode_row, "Buffer: 65537")) << "a new buffer, not Main";
+}
+
 TEST_P(StartUp, PauseRunsTheShellAndComesBack) {
     Options o = editor();
     o.env.push_back({"COMSPEC", "/bin/sh"});

@@ -4,6 +4,10 @@
 #include "edit/abbrev.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -394,6 +398,27 @@ TEST_F(AbbrevFile, MissingFilesComplain) {
     EXPECT_EQ(test::message_text(), "Couldn't open \"" + in_name + "\".");
     EXPECT_EQ(run([] { write_abbrev_file(in_name.c_str()); }), unwind_complaint);
     EXPECT_EQ(test::message_text(), "Couldn't create \"" + in_name + "\".");
+}
+
+// Under a file-size limit (a full device fails alike) the write fails, and
+// the file it created is removed again.
+TEST_F(AbbrevFile, AFailedWriteLeavesNoFileItCreated) {
+    for (int i = 0; i < 20; ++i)
+        define_abbrev(4, ("w" + std::to_string(i)).c_str(), std::string(60, 'p').c_str());
+    in_name = path("abbrevs");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+        _exit(run([] { write_abbrev_file(in_name.c_str()); }));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), unwind_error);
+    EXPECT_FALSE(std::filesystem::exists(in_name));
 }
 
 TEST_F(AbbrevFile, TheFileCommandsAskForAName) {

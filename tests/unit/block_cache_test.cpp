@@ -392,9 +392,11 @@ class ReadLineToTmp : public BlockCache {
             free_line(line);
             if (result < 0) break;
         }
+        nul_dropped = (s->flags & stream_flag_nul_dropped) != 0;
         stream_close(s);
         return reads;
     }
+    bool nul_dropped = false;  // of the last read_all
     void TearDown() override {
         close_all_streams();
         BlockCache::TearDown();
@@ -427,13 +429,29 @@ TEST_F(ReadLineToTmp, LineEndsAndLengths) {
         {"511 then end of file", s511, {{s511, -1}}, 0, incomplete, 0, 0},
         {"511 then CR and text", s511 + "\rz\n", {{s511, -1}}, 0, too_long, 1, 1},
         {"512 characters", s512 + "\n", {{s512.substr(0, 511), -1}}, 0, too_long, 1, 1},
+        // NULs are dropped, the rest of the line kept; they do not count
+        // toward the limit.
         {"NUL inside a line",
          std::string("ab\0cd\nef\n", 9),
-         {{"ab", 0}, {"ef", 0}, {"", -1}},
+         {{"abcd", 0}, {"ef", 0}, {"", -1}},
          2,
          "",
          0,
-         1},
+         0},
+        {"NULs after a CR and at the end",
+         std::string("\r\0\n\0", 4),
+         {{"\r", 0}, {"", -1}},
+         1,
+         "",
+         0,
+         0},
+        {"511 and a NUL",
+         s511.substr(0, 9) + std::string(1, '\0') + s511.substr(9) + "\n",
+         {{s511, 0}, {"", -1}},
+         1,
+         "",
+         0,
+         0},
     };
     for (const Case& c : cases) {
         std::vector<Read> reads = read_all(c.bytes);
@@ -442,6 +460,7 @@ TEST_F(ReadLineToTmp, LineEndsAndLengths) {
         EXPECT_EQ(test::message_text(), c.message) << c.name;
         EXPECT_EQ(bell_pending, c.bell) << c.name;
         EXPECT_EQ(tmp_read_incomplete, c.not_whole) << c.name;
+        EXPECT_EQ(nul_dropped, c.bytes.find('\0') != std::string::npos) << c.name;
         EXPECT_STORE_SOUND() << c.name;
     }
 }

@@ -91,10 +91,16 @@ TEST_F(Buffers, FoundByNameAndByNumber) {
         const char* name;
         Buffer* found;
     };
+    // Numbers are read without wrapping: past the list, however far, is no
+    // buffer; below it the first.
     const Case cases[] = {
-        {"Main", main}, {"alpha", alpha},  {"beta", beta},  {"2", alpha},    {"3", beta},
-        {"1", main},    {"0", main},       {"-1", main},    {"", main},      {"-", main},
-        {"4", nullptr}, {"main", nullptr}, {"2x", nullptr}, {" 2", nullptr}, {"--2", nullptr},
+        {"Main", main},     {"alpha", alpha},      {"beta", beta},
+        {"2", alpha},       {"3", beta},           {"1", main},
+        {"0", main},        {"-1", main},          {"", main},
+        {"-", main},        {"4", nullptr},        {"main", nullptr},
+        {"2x", nullptr},    {" 2", nullptr},       {"--2", nullptr},
+        {"65537", nullptr}, {"65538", nullptr},    {"4294967298", nullptr},
+        {"-65535", main},   {"-4294967295", main},
     };
     for (const Case& c : cases) EXPECT_EQ(find_buffer_by_name(c.name), c.found) << c.name;
     EXPECT_EQ(find_buffer_by_name(nullptr), nullptr);

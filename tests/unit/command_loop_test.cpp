@@ -138,6 +138,22 @@ TEST_F(CommandLoop, MetaKeySplitsIntoEscape) {
     EXPECT_EQ(last_key, 0xE6);
 }
 
+#if WENX_PC
+// In wenx-pc the prefix key and the scan code after it are one key in two
+// halves: meta-key splits neither, though both may have bit 7 set.
+TEST_F(CommandLoop, MetaKeyLeavesThePcPrefixAndItsScanCodeWhole) {
+    meta_key = 1;
+    // Left (75), Alt 9 (0x80), Ctrl PageUp (0x84), a meta key between them,
+    // and the prefix twice in a row (the second is a scan code).
+    test::console().type("\xff\x4b\xff\x80\xe6\xff\x84\xff\xff\xe6");
+    std::vector<int> keys;
+    while (test::console().pending() > 0 || input_pending()) keys.push_back(getch());
+    EXPECT_EQ(keys,
+              (std::vector<int>{255, 0x4b, 255, 0x80, 27, 'f', 255, 0x84, 255, 255, 27, 'f'}));
+    meta_key = 0;
+}
+#endif
+
 TEST_F(CommandLoop, MessagesStayForOneKey) {
     // w sets a message; it stays while the next key is awaited and is
     // cleared before the key after that.

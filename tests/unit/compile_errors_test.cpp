@@ -126,6 +126,15 @@ TEST_F(CompileErrors, OneEntryPerDistinctLineAndTheWalkThroughTheFile) {
     EXPECT_EQ(current_buffer, error_list_head->file_buffer);
 }
 
+TEST_F(CompileErrors, LineNumbersPast32767) {
+    std::string many;
+    for (int i = 1; i <= 40000; ++i) many += std::to_string(i) + "\n";
+    dir.write("big.c", many);
+    ASSERT_EQ(parse({"@/big.c:39999: x", "@/big.c:40000: y", "@/big.c:65537: z"}), 0);
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{"big.c:39999@1", "big.c:40000@2", "big.c:40001@3"}));
+}
+
 TEST_F(CompileErrors, Stepping) {
     ASSERT_EQ(parse({"@/foo.c:1: a", "@/foo.c:2: b", "@/foo.c:3: c", "@/foo.c:4: d"}), 0);
     ASSERT_EQ(entries().size(), 4u);

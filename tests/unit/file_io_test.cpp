@@ -49,12 +49,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-unsigned current_umask() {
-    mode_t m = umask(0);
-    umask(m);
-    return m;
-}
-
 unsigned mode_of(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return 0xFFFF;
@@ -212,15 +206,27 @@ TEST_F(FileIo, ReadsTheFileFormatWithItsCounts) {
          {"x", std::string(511, 'y')},
          " [Line too long] 1 lines, 605 characters.",
          false},
+        // A NUL byte is dropped, on the first line as on any other, and the
+        // rest of the line is kept; the counts still count every byte.
         {"a NUL in the first line",
          std::string("a\0b\nc\n", 6),
-         {"a", "b", "c", ""},
-         " 3 lines, 6 characters.",
+         {"ab", "c", ""},
+         " 2 lines, 6 characters. [NUL removed]",
          false},
         {"a NUL in a later line",
          std::string("a\nb\0c\nd\n", 8),
-         {"a", "b", "d", ""},
-         " 3 lines, 8 characters.",
+         {"a", "bc", "d", ""},
+         " 3 lines, 8 characters. [NUL removed]",
+         false},
+        {"NULs alone, after a CR and in the last line",
+         std::string("\0\0\nx\r\0\n\0y", 10),
+         {"", "x\r", "y"},
+         " [Incomplete last line] 2 lines, 10 characters. [NUL removed]",
+         false},
+        {"a NUL is no character of a long line",
+         "a\n" + x511.substr(0, 200) + std::string(1, '\0') + x511.substr(200) + "\n",
+         {"a", x511, ""},
+         " 2 lines, 515 characters. [NUL removed]",
          false},
     };
     for (const Case& c : cases) {
@@ -238,6 +244,16 @@ TEST_F(FileIo, ReadsTheFileFormatWithItsCounts) {
         EXPECT_EQ(b->char_index, 0) << c.what;
         EXPECT_STORE_SOUND();
     }
+}
+
+TEST_F(FileIo, LineCountsPast32767AreShownWhole) {
+    std::string many;
+    for (int i = 0; i < 40000; ++i) many += "x\n";
+    dir.write("n.txt", many);
+    visit("n.txt");
+    EXPECT_EQ(test::message_text(), "\"n.txt\" 40000 lines, 80000 characters.");
+    write_buffer_file(b->file_name, 0);
+    EXPECT_EQ(test::message_text(), "\"n.txt\" 40000 lines, 80000 characters.");
 }
 
 TEST_F(FileIo, AMissingFileIsANewFile) {
@@ -343,6 +359,15 @@ TEST_F(InsertFile, AFileEndingWithALineEndLeavesTheRestOnItsOwnLine) {
     EXPECT_STORE_SOUND();
 }
 
+TEST_F(InsertFile, NulBytesAreDroppedFromTheInsertedLines) {
+    insert(std::string("A\0B\nC\0D", 8));
+    EXPECT_EQ(texts(), (Lines{"helloAB", "CD world", "after"}));
+    EXPECT_EQ(mark_at(), std::make_pair(1, 2));
+    EXPECT_EQ(test::message_text(), "[Point pushed] 1 lines, 8 characters. [NUL removed]");
+    EXPECT_EQ(b->not_read_whole, 0) << "inserting marks nothing about the buffer's own file";
+    EXPECT_STORE_SOUND();
+}
+
 TEST_F(InsertFile, AnEmptyFileChangesNothing) {
     insert("");
     EXPECT_EQ(texts(), (Lines{"hello world", "after"}));
@@ -429,19 +454,31 @@ TEST_F(FileIo, BackupNames) {
         const char* backup;  // null: none made
     };
     const Case cases[] = {
-        {"main.c", "main.bak"}, {"Makefile", "makefile.bak"}, {"x.y/readme", "x.y/readme.bak"},
-        {"old.bak", nullptr},   {"Old.BAK", nullptr},
+        {"main.c", "main.bak"},
+        {"Makefile", "makefile.bak"},
+        {"x.y/readme", "x.y/readme.bak"},
+        {"old.bak", nullptr},
+        {"Old.BAK", nullptr},
+        // A dot that begins the name starts no extension.
+        {".profile", ".profile.bak"},
+        {"x.y/.emacs", "x.y/.emacs.bak"},
+        {".bak", ".bak.bak"},
+        {".old.c", ".old.bak"},
     };
+    // Bits that neither file-creation-mode nor the umask would give.
+    const unsigned bits = 0751;
     for (const Case& c : cases) {
         dir.write(c.on_disk, "old\n");
+        fs::permissions(dir.file(c.on_disk), fs::perms(bits));
         visit(lower(c.on_disk));
         edit_point_line("new");
         write_buffer_file(b->file_name, 0);
         EXPECT_EQ(dir.read(c.on_disk), "new\r\n") << c.on_disk;
+        EXPECT_EQ(mode_of(dir.file(c.on_disk)), bits)
+            << c.on_disk << ": the written file has the old file's permission bits";
         if (c.backup) {
             EXPECT_EQ(dir.read(c.backup), "old\n") << c.on_disk;
-            EXPECT_EQ(mode_of(dir.file(c.on_disk)), 0666u & ~current_umask())
-                << "the written file is new, made with file-creation-mode";
+            EXPECT_EQ(mode_of(dir.file(c.backup)), bits) << c.backup;
         }
         fs::remove(dir.file(c.on_disk));
     }
@@ -704,6 +741,21 @@ TEST_F(FileIo, AnotherOwnersFileKeepsItsOwner) {
     struct stat st {};
     ASSERT_EQ(stat(dir.file("theirs.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "written in place";
+
+    // With backups the file is renamed to its backup and made anew, with
+    // the old file's permission bits.
+    fs::permissions(dir.file("theirs.txt"), fs::perms(0757));
+    report = in_child({-1, true}, [&] {
+        make_backup_files = 1;
+        file_creation_mode = 0600;
+        visit("theirs.txt");
+        edit_point_line("newer");
+        return std::to_string(test::unwind_code([&] { write_buffer_file(b->file_name, 0); }));
+    });
+    EXPECT_EQ(report, "0");
+    EXPECT_EQ(dir.read("theirs.txt"), "newer\r\n");
+    EXPECT_EQ(dir.read("theirs.bak"), "new\r\n");
+    EXPECT_EQ(mode_of(dir.file("theirs.txt")), 0757u);
 }
 
 TEST_F(FileIo, AFileNotReadWholeAsksBeforeItIsWrittenOver) {
@@ -873,6 +925,35 @@ TEST_F(FileCommands, AFullStoreStillSavesTheWorkingLine) {
     EXPECT_EQ(current_buffer, b);
     EXPECT_EQ(texts(), (Lines{"one", "twoX", ""}));
     EXPECT_STORE_SOUND();
+}
+
+// A write that fails leaves no file it created: write-region and write-file
+// to a new name under a file-size limit (a full device fails the same way).
+// A file that was there stays, cut or not.
+TEST_F(FileCommands, AFailedWriteRemovesTheFileItCreated) {
+    dir.write("old.txt", "old\n");
+    std::string report = in_child({64, false}, [&] {
+        lines_for("a.txt", {std::string(100, 'a'), std::string(100, 'b')});
+        push_mark_at_point();
+        set_point(test::nth_line(b, 1), 100);
+        std::string r;
+        for (auto [name, keys] :
+             {std::pair{"write-region", "region.txt\r"}, std::pair{"write-region", "old.txt\ry\r"},
+              std::pair{"write-file", "whole.txt\r"}}) {
+            int code = command(name, keys);
+            std::string message = test::message_text();
+            r += std::to_string(code) + "|" + message.substr(0, message.find(", fd")) + "\n";
+        }
+        return r;
+    });
+    EXPECT_EQ(report,
+              "1|[I/O error(27); file = region.txt\n"
+              "1|[I/O error(27); file = old.txt\n"
+              "1|[I/O error(27); file = whole.txt\n");
+    EXPECT_FALSE(fs::exists(dir.file("region.txt")));
+    EXPECT_FALSE(fs::exists(dir.file("whole.txt")));
+    EXPECT_TRUE(fs::exists(dir.file("old.txt"))) << "a file that existed is not removed";
+    EXPECT_FALSE(save_files_left());
 }
 
 TEST_F(FileCommands, VisitFileKeepsTheLineOfTheFileItHolds) {

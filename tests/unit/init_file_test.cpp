@@ -215,9 +215,41 @@ TEST_F(InitFile, ALineTooLongEndsTheReadingWithoutRunningIt) {
     std::vector<std::string> errors = rc_errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("wenx.rc:2:set right-margin 50 xxx", 0), 0u);
-    // The record is cut to fit, and still ends its line.
-    EXPECT_EQ(errors[0].size(), std::size_t(format_static_size - 1));
+    // The line's text is cut for the record to fit; the message is whole.
+    const std::string message = "\t [Line too long]";
+    ASSERT_GT(errors[0].size(), message.size());
+    EXPECT_EQ(errors[0].substr(errors[0].size() - message.size()), message) << errors[0];
+    EXPECT_EQ(errors[0].size() + 1, std::size_t(format_static_size - 1)) << "with its line feed";
     EXPECT_EQ(errors[1], "");
+}
+
+TEST_F(InitFile, ARecordCutsTheLineNeverTheMessage) {
+    // The longest name the message line holds whole in "[\"%s\" unknown]".
+    const std::string name(115, 'n');
+    const std::string unknown = "\t[\"" + name + "\" unknown]";
+    struct Case {
+        std::string line;
+        std::vector<std::string> record;
+    };
+    const Case cases[] = {
+        // A short line is recorded whole.
+        {"set foo 1", {"wenx.rc:1:set foo 1", "\t[\"foo\" unknown]"}},
+        // A long line is cut to what the record has room for: 99 characters
+        // less "wenx.rc:1:", the line feed, the tab, the message and the
+        // final line feed leave 71 of it.
+        {"set foo 1 " + std::string(200, 'z'),
+         {"wenx.rc:1:set foo 1 " + std::string(61, 'z'), "\t[\"foo\" unknown]"}},
+        // A message that alone fills the record leaves no room for the line.
+        {"set " + name + " 1", {"wenx.rc:1:", unknown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        test::start_editor();
+        ASSERT_EQ(read_rc(c.line + "\n"), 0);
+        std::vector<std::string> expected = c.record;
+        expected.push_back("");
+        EXPECT_EQ(rc_errors(), expected);
+    }
 }
 
 TEST_F(InitFile, NestedFilesAndAFileThatReadsItself) {

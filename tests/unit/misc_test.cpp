@@ -195,6 +195,16 @@ TEST_F(Misc, GotoLineAsksWithoutAnArgument) {
     EXPECT_EQ(test::message_text(), "That's not a number!");
     EXPECT_EQ(line_number(), 7);
 
+    // The answer is a line number of its own, never wrapped to 16 bits.
+    numbered_lines(40000);
+    test::console().type("39999\r");
+    EXPECT_EQ(run(cmd_goto_line), 0);
+    EXPECT_EQ(line_number(), 39999);
+    test::console().type("99999999999\r");
+    EXPECT_EQ(run(cmd_goto_line), 0);
+    EXPECT_EQ(line_number(), 40000);
+    numbered_lines(10);
+
     // Not positive: the termcap programs ask (without sp); wenx-pc goes to
     // the first line.
     if constexpr (!pc_build) test::console().type("3\r");

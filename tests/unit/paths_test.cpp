@@ -280,6 +280,7 @@ TEST_F(Paths, PopdToARemovedDirectoryKeepsTheTopTheSystemsDirectory) {
     EXPECT_EQ(directory_depth, 0);
     EXPECT_EQ(std::string(current_directory()), root + "/work/doc");
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("work/doc")));
+    EXPECT_EQ(test::message_text(), "popd: cannot change into " + root + "/gone.");
 }
 
 // cd and pushd ask through the file-name prompt.
@@ -344,6 +345,25 @@ TEST_F(DirectoryPrompts, PushdStacksSwapsAndFills) {
     EXPECT_EQ(test::unwind_code([] { run("pushd"); }), unwind_complaint);
     EXPECT_EQ(test::message_text(), "pushd: full stack; max of 5 pushes.");
     EXPECT_EQ(fs::current_path(), fs::path(dir.file("a"))) << "the directory stays";
+}
+
+// The swap of an empty answer into a directory removed meanwhile: the top
+// entry is read back from the system, which stayed where it was, and the
+// command says so.
+TEST_F(DirectoryPrompts, PushdSwapToARemovedDirectorySaysSo) {
+    fs::create_directories(dir.file("gone"));
+    const std::string w = root + "/work/doc";
+    answer(root + "/gone");
+    run("pushd");
+    answer("");
+    run("pushd");  // back to work/doc, gone below it
+    fs::remove(dir.file("gone"));
+    answer("");
+    run("pushd");
+    EXPECT_EQ(test::message_text(), "pushd: cannot change into " + root + "/gone.");
+    EXPECT_EQ(directory_depth, 1);
+    EXPECT_EQ(std::string(current_directory()), w) << "the top is the system's directory";
+    EXPECT_EQ(std::string(directory_stack[0]), w);
 }
 
 TEST_F(DirectoryPrompts, PushdWithoutAnotherDirectoryComplains) {

@@ -78,6 +78,23 @@ TEST_F(Streams, ReadLineFollowsTheLineEndRules) {
     }
 }
 
+TEST_F(Streams, ReadLineCanDropNulBytes) {
+    std::string path = dir.write("nul.txt", std::string("a\0b\r\0\n\0\0\nab\0c", 13));
+    Stream* s = stream_open(path.c_str(), stream_flag_read, nullptr, 16);
+    char line[4];
+    EXPECT_EQ(stream_read_line(s, line, 4, NulByte::dropped), 0);
+    EXPECT_EQ(std::string(line), "ab\r");
+    EXPECT_EQ(s->flags & stream_flag_nul_dropped, unsigned(stream_flag_nul_dropped));
+    EXPECT_EQ(stream_read_line(s, line, 4, NulByte::dropped), 0);
+    EXPECT_EQ(std::string(line), "");
+    // A dropped NUL takes no room: three characters fit a limit of 4.
+    EXPECT_EQ(stream_read_line(s, line, 4, NulByte::dropped), -1);
+    EXPECT_EQ(std::string(line), "abc");
+    EXPECT_STREQ(message_buffer, " [Incomplete last line]");
+    EXPECT_EQ(file_line_count, 2);
+    stream_close(s);
+}
+
 TEST_F(Streams, CountsCharactersAndLines) {
     ReadResult r = read_all("a\r\nb\n");
     EXPECT_EQ(file_line_count, 2);

@@ -153,24 +153,43 @@ struct NumberCase {
     int base;
     int strict;
     int result;
-    int value;
+    int value;  // parse_number's, in 16-bit arithmetic
+    int wide;   // parse_wide_number's
 };
 
 TEST(ParseNumber, Cases) {
     const NumberCase cases[] = {
-        {"12", 10, 1, 0, 12},   {"-5", 10, 1, 0, -5},    {"", 10, 1, 0, 0},
-        {"-", 10, 1, 0, 0},     {"12x", 10, 1, -1, 0},   {"12x", 10, 0, 0, 12},
-        {"666", 8, 1, 0, 0666}, {"40000", 10, 1, 0, -25536},  // 16-bit arithmetic
+        {"12", 10, 1, 0, 12, 12},
+        {"-5", 10, 1, 0, -5, -5},
+        {"", 10, 1, 0, 0, 0},
+        {"-", 10, 1, 0, 0, 0},
+        {"12x", 10, 1, -1, 0, 0},
+        {"12x", 10, 0, 0, 12, 12},
+        {"666", 8, 1, 0, 0666, 0666},
+        {"40000", 10, 1, 0, -25536, 40000},
+        {"-40000", 10, 1, 0, 25536, -40000},
+        {"65537", 10, 1, 0, 1, 65537},
+        {"2147483647", 10, 1, 0, -1, INT32_MAX},
+        // Past 32 bits the wide reading holds at the limit, never wraps.
+        {"2147483648", 10, 1, 0, 0, INT32_MAX},
+        {"18446744073709551617", 10, 1, 0, 1, INT32_MAX},
+        {"-2147483648", 10, 1, 0, 0, INT32_MIN},
+        {"-99999999999", 10, 0, 0, 6145, INT32_MIN},
     };
     for (const NumberCase& c : cases) {
         int value = 0;
+        int wide = 0;
         EXPECT_EQ(parse_number(c.text, c.base, c.strict, &value), c.result) << c.text;
+        EXPECT_EQ(parse_wide_number(c.text, c.base, c.strict, &wide), c.result) << c.text;
         if (c.result == 0) {
             EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(wide, c.wide) << c.text;
         }
     }
     int value = 0;
     EXPECT_EQ(test::unwind_code([&] { parse_number("8", 8, 1, &value); }), unwind_complaint);
+    EXPECT_EQ(test::message_text(), "You must specify in base 8.");
+    EXPECT_EQ(test::unwind_code([&] { parse_wide_number("19", 8, 1, &value); }), unwind_complaint);
     EXPECT_EQ(test::message_text(), "You must specify in base 8.");
 }
 

@@ -269,6 +269,23 @@ TEST_F(PlatformHandles, BadHandlesAreRefused) {
     dos_close(file);
 }
 
+TEST_F(PlatformHandles, ADirectoryIsNoFile) {
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    for (int access : {open_read, open_write, open_read_write}) {
+        set_last_error(0);
+        EXPECT_EQ(dos_open("sub", access), -1) << access;
+        EXPECT_EQ(last_error(), EISDIR) << access;
+    }
+    EXPECT_EQ(dos_create("sub", 0644), -1);
+    EXPECT_EQ(last_error(), EISDIR);
+    // No handle was left behind: the next one made is the lowest free.
+    int h = dos_create("f", 0644);
+    EXPECT_GE(h, 0);
+    dos_close(h);
+    EXPECT_EQ(dos_create("f", 0644), h);
+    dos_close(h);
+}
+
 TEST_F(PlatformHandles, BinaryModeIsAFlagPerHandle) {
     int a = dos_create("a", 0644);
     int b = dos_create("b", 0644);
