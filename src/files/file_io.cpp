@@ -616,6 +616,9 @@ void write_region_to_file(int append) {
     current_mark();
     char name[path_storage_size];
     ask_file_name(nullptr, nullptr, name);
+    // The region is taken only after the questions: commands run while they
+    // are answered may have moved its ends or deleted its lines.
+    if (!append) confirm_file_overwrite(name);
     Mark* mark = current_mark();
     WriteText text;
     text.line1 = mark->line;
@@ -623,12 +626,10 @@ void write_region_to_file(int append) {
     text.line2 = current_buffer->line;
     text.char2 = current_buffer->char_index;
     text.order = 1;
-    if (append) {
+    if (append)
         append_to(name, text);
-        return;
-    }
-    confirm_file_overwrite(name);
-    write_over(name, text);
+    else
+        write_over(name, text);
 }
 
 void confirm_file_overwrite(const char* name) {

@@ -91,8 +91,8 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
     bool stop = false;
     bool asking = query != 0;
     // The undo record: the line of the last replacement and the address of
-    // its text just before it.
-    Line* undo_line = nullptr;
+    // its text just before it.  A record whose line is deleted is dropped.
+    HeldPosition undo(current_buffer, nullptr, HeldPosition::OnLeave::drop);
     std::uint32_t undo_address = 0;
 
     save_line_buffer();
@@ -113,7 +113,7 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
         index = current_buffer->char_index;
         end_line = current_buffer->last_line;
         end_distance = 0;
-        undo_line = nullptr;
+        undo.set(current_buffer, Position{});
     };
 
     while (line && !stop) {
@@ -166,7 +166,8 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
                         after_recursive_edit();
                         break;
                     case 21:
-                    case 'U':
+                    case 'U': {
+                        Line* undo_line = undo.line();
                         if (!undo_line) break;  // the match stays; go on after it
                         undo_line->address = undo_address | line_changed_bit;
                         if (undo_line == current_buffer->line) {
@@ -181,8 +182,9 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
                         // offered before.
                         line = undo_line;
                         index = 0;
-                        undo_line = nullptr;
+                        undo.set(current_buffer, Position{});
                         break;
+                    }
                     case 'P':
                     case '!':
                         asking = false;
@@ -212,7 +214,7 @@ int replace_loop(int query, Line* start_line, int start_index, Line* end_line, i
             // Stored first, so the undo gives back exactly the text before
             // this replacement.
             save_line_buffer();
-            undo_line = line;
+            undo.set(current_buffer, Position{line, 0});
             undo_address = line->address & ~line_changed_bit;
         }
         rebuild_point_line(0);

@@ -810,6 +810,26 @@ class FileCommands : public FileIo {
     }
 };
 
+// The region is taken after the overwrite question: a command run while it is
+// answered may delete the lines the region had, and the write takes the region
+// as the mark and the point have it then.
+TEST_F(FileCommands, WriteRegionTakesTheRegionAfterItsQuestion) {
+    lines_for("a.txt", {"one", "two", "three"});
+    set_point(test::nth_line(b, 2), 5);
+    push_mark(b->first_line, 0);
+    dir.write("out.txt", "old");
+    struct Emptier {
+        static void run() { clear_buffer_text(find_buffer_by_name("text")); }
+    };
+    static const CommandEntry emptier{{record_command, "emptier"}, Emptier::run};
+    const Record* saved = main_keymap[30];
+    main_keymap[30] = &emptier;
+    EXPECT_EQ(command("write-region", "out.txt\r\x1ey\r"), 0) << test::message_text();
+    main_keymap[30] = saved;
+    EXPECT_EQ(dir.read("out.txt"), "");
+    EXPECT_STORE_SOUND();
+}
+
 TEST_F(FileCommands, WriteFileGivesTheBufferItsNewName) {
     lines_for("a.txt", {"one"});
     EXPECT_EQ(command("write-file", "b.txt\r"), 0);
