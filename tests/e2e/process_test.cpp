@@ -190,7 +190,8 @@ TEST_P(Processes, EndingTheEditorWhileAChildRunsRemovesThePipeFile) {
     ASSERT_TRUE(s.wait_row_contains(message_row, "Wenx (4.8c)"));
     s.keys("C-X !");
     // The child shows on the terminal that it runs: the pipe file exists.
-    answer(s, "printf started >/dev/tty; sleep 2");
+    // Its word is spelled apart in the command, which the prompt shows too.
+    answer(s, "printf sta''rted >/dev/tty; sleep 2");
     ASSERT_TRUE(s.wait_text("started"));
     ASSERT_EQ(tmp_listing(), std::vector<std::string>{"Wenx-O"});
     ASSERT_TRUE(s.signal(SIGTERM));
