@@ -746,8 +746,12 @@ void cmd_visit_file() {
 }
 
 void cmd_insert_file() {
+    // The question runs commands, which may kill the buffer: the file never
+    // goes into the buffer shown in its place.
+    HeldBuffer inserting(current_buffer);
     char name[path_storage_size];
     ask_file_name(nullptr, current_buffer->file_name, name);
+    inserting.live();
     read_file(name, 1);
 }
 

@@ -147,22 +147,31 @@ TEST_F(BufferCommands, ABufferNameQuestionOutlivesTheBuffersItOffers) {
     }
 }
 
-TEST_F(BufferCommands, ABufferKilledWhileItsEraseOrDeleteIsConfirmedIsRefused) {
+// A buffer killed while a command asks about it is refused: no other buffer
+// is emptied, killed or renamed in its place.
+TEST_F(BufferCommands, ABufferKilledWhileItIsAskedAboutIsRefused) {
     const std::string kill = test::probe_key_text;
+    struct Case {
+        void (*command)();
+        std::string keys;
+    };
+    const Case cases[] = {
+        {cmd_erase_buffer, "text\r" + kill + "y\r"},  // modified: sure?
+        {cmd_delete_buffer, "text\r" + kill + "y\r"},
+        {cmd_rename_buffer, kill + "new\r"},
+    };
     test::BoundKey probe(test::probe_key, &test::kill_probe);
-    for (void (*command)() : {cmd_erase_buffer, cmd_delete_buffer}) {
+    insert_string("main text", 0);
+    for (const Case& c : cases) {
         Buffer* text = test::make_buffer("text", {"one"});
         text->modified = 1;
-        switch_to_buffer(main);
-        insert_string("main text", 0);
         test::ProbeTargets targets({"text"});
-        EXPECT_EQ(run(command, "text\r" + kill + "y\r"), unwind_complaint);
-        EXPECT_EQ(test::message_text(), "[No such buffer]");
-        EXPECT_EQ(names(), std::vector<std::string>{"Main"});
-        EXPECT_EQ(current_buffer, main);
-        EXPECT_EQ(test::buffer_texts(main), std::vector<std::string>{"main text"});
-        EXPECT_STORE_SOUND();
-        clear_buffer_text(main);
+        EXPECT_EQ(run(c.command, c.keys), unwind_complaint) << c.keys;
+        EXPECT_EQ(test::message_text(), "[No such buffer]") << c.keys;
+        EXPECT_EQ(names(), std::vector<std::string>{"Main"}) << c.keys;
+        EXPECT_EQ(current_buffer, main) << c.keys;
+        EXPECT_EQ(test::buffer_texts(main), std::vector<std::string>{"main text"}) << c.keys;
+        EXPECT_STORE_SOUND() << c.keys;
     }
 }
 

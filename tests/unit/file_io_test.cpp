@@ -831,9 +831,10 @@ TEST_F(FileCommands, WriteRegionTakesTheRegionAfterItsQuestion) {
     EXPECT_STORE_SOUND();
 }
 
-// A command run while a question of a write or a visit is answered may kill
-// the buffer it is about: the command is then refused, and no other buffer
-// is written, emptied, read into or marked unmodified in its place.
+// A command run while a question of a write, a visit or an insertion is
+// answered may kill the buffer it is about: the command is then refused, and
+// no other buffer is written, emptied, read into or marked unmodified in its
+// place.
 TEST_F(FileCommands, ABufferKilledWhileItsQuestionIsAnsweredIsRefused) {
     const std::string kill = test::probe_key_text;
     struct Case {
@@ -847,6 +848,7 @@ TEST_F(FileCommands, ABufferKilledWhileItsQuestionIsAnsweredIsRefused) {
         {"save-file", kill + "y\r", true},                    // not read whole
         {"visit-file", "other.txt" + kill + "\r", false},
         {"visit-file", "other.txt\r" + kill + "y\r", false},  // save the changes?
+        {"insert-file", "other.txt" + kill + "\r", false},
     };
     // What the prompt comes back to once "text" has gone: the window's buffer.
     Buffer* main = current_buffer;
