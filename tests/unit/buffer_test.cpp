@@ -514,42 +514,45 @@ TEST_F(Buffers, KillingABufferOfTheErrorListFreesTheList) {
 
 // --- The auto-execute entries of a naming run commands. ---
 
+// The routines that make and name a buffer, running its auto-execute entries:
+// a buffer of a name, or one for the file, read later or at once.
+struct Maker {
+    const char* what;
+    Buffer* (*make)(Window* window, const std::string& file);
+};
+const Maker makers[] = {
+    {"find_or_create_buffer",
+     [](Window* window, const std::string&) { return find_or_create_buffer(window, "fresh"); }},
+    {"find_file_buffer",
+     [](Window* window, const std::string& file) {
+         std::string name = file;
+         return find_file_buffer(window, name.data(), 0);
+     }},
+    {"find_file_buffer, read now",
+     [](Window* window, const std::string& file) {
+         std::string name = file;
+         return find_file_buffer(window, name.data(), 1);
+     }},
+};
+
 // An entry may kill the buffer being named, or the one the naming comes back
-// to; neither is used afterwards, and a made buffer is never left standing for
-// its file unread.
+// to; neither is used afterwards.
 TEST_F(Buffers, ANamingWhoseBufferIsKilledIsRefused) {
     Buffer* main = test::make_buffer("Main", {"main text"});
     show({main});
     test::TempDir dir;
     std::string file = dir.write("f.txt", "file text");
-    struct Case {
-        const char* what;
-        Buffer* (*make)(const std::string& file);
-    };
-    const Case cases[] = {
-        {"find_or_create_buffer",
-         [](const std::string&) { return find_or_create_buffer(current_window, "fresh"); }},
-        {"find_file_buffer",
-         [](const std::string& file) {
-             std::string name = file;
-             return find_file_buffer(current_window, name.data(), 0);
-         }},
-        {"find_file_buffer, read now",
-         [](const std::string& file) {
-             std::string name = file;
-             return find_file_buffer(nullptr, name.data(), 1);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const Maker& m : makers) {
         // The buffer being named is current while the entries run.
         test::ProbeTargets targets({""});
         test::AutoExecuteFor entry(&test::kill_probe);
-        EXPECT_EQ(test::unwind_code([&] { c.make(file); }), unwind_complaint) << c.what;
-        EXPECT_EQ(test::message_text(), "[No such buffer]") << c.what;
-        EXPECT_EQ(names(), (std::vector<std::string>{"Main"})) << c.what;
-        EXPECT_EQ(current_buffer, main) << c.what;
-        EXPECT_EQ(window_buffers(), (std::vector<Buffer*>{main})) << c.what;
-        EXPECT_STORE_SOUND() << c.what;
+        EXPECT_EQ(test::unwind_code([&] { m.make(current_window, file); }), unwind_complaint)
+            << m.what;
+        EXPECT_EQ(test::message_text(), "[No such buffer]") << m.what;
+        EXPECT_EQ(names(), (std::vector<std::string>{"Main"})) << m.what;
+        EXPECT_EQ(current_buffer, main) << m.what;
+        EXPECT_EQ(window_buffers(), (std::vector<Buffer*>{main})) << m.what;
+        EXPECT_STORE_SOUND() << m.what;
     }
 }
 
@@ -612,33 +615,19 @@ TEST_F(Buffers, AFallbackWhoseEntrySplitsTheWindowLeavesNoWindowOnTheKilledBuffe
 }
 
 TEST_F(Buffers, AWindowDeletedByTheNamingIsNotShownIn) {
-    Buffer* main = test::make_buffer("Main", {"m"});
     test::TempDir dir;
     std::string file = dir.write("f.txt", "file text");
-    struct Case {
-        const char* what;
-        Buffer* (*make)(Window* window, const std::string& file);
-    };
-    const Case cases[] = {
-        {"find_or_create_buffer",
-         [](Window* w, const std::string&) { return find_or_create_buffer(w, "fresh"); }},
-        {"find_file_buffer",
-         [](Window* w, const std::string& file) {
-             std::string name = file;
-             return find_file_buffer(w, name.data(), 0);
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const Maker& m : makers) {
         test::reset_store();
-        main = test::make_buffer("Main", {"m"});
+        Buffer* main = test::make_buffer("Main", {"m"});
         show({main, main});
         Window* doomed = current_window;
         test::AutoExecuteFor entry(test::command_named("delete-current-window"));
         Buffer* made = nullptr;
-        EXPECT_EQ(test::unwind_code([&] { made = c.make(doomed, file); }), 0) << c.what;
-        ASSERT_NE(made, nullptr) << c.what;
-        EXPECT_EQ(window_buffers(), (std::vector<Buffer*>{main})) << c.what;
-        EXPECT_STORE_SOUND() << c.what;
+        EXPECT_EQ(test::unwind_code([&] { made = m.make(doomed, file); }), 0) << m.what;
+        ASSERT_NE(made, nullptr) << m.what;
+        EXPECT_EQ(window_buffers(), (std::vector<Buffer*>{main})) << m.what;
+        EXPECT_STORE_SOUND() << m.what;
     }
 }
 
