@@ -69,7 +69,9 @@ std::size_t room_within(std::size_t limit, std::size_t used) {
 // says what went wrong, is never cut, nor the number.  Only a file name too
 // long for a line of the buffer is cut.
 void record_init_error(const char* name, int number, const char* line) {
-    Buffer* remembered = current_buffer;
+    // Making "RC errors" runs its auto-execute entries, which may kill the
+    // buffer to come back to.
+    HeldBuffer remembered(current_buffer);
     std::string_view text = line;
     bool was_run = !text.empty() && text.back() == '\n';
     if (was_run) text.remove_suffix(1);
@@ -86,11 +88,11 @@ void record_init_error(const char* name, int number, const char* line) {
         insert_string(record.c_str(), 0);
     } catch (...) {
         mark_unmodified();
-        switch_to_buffer(remembered);
+        remembered.switch_back();
         throw;
     }
     mark_unmodified();
-    switch_to_buffer(remembered);
+    remembered.switch_back();
 }
 
 // Handles one line of a file: a comment, a line of the if syntax, or a

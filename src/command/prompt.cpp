@@ -259,7 +259,9 @@ LineHolder prompt_holder(prompt_loses_lines, prompt_loses_buffer);
 }  // namespace
 
 void add_minibuf_history(const char* text, int mark_as_start) {
-    Buffer* remembered = current_buffer;
+    // Making *minibuf* runs its auto-execute entries, which may kill the
+    // buffer to come back to.
+    HeldBuffer remembered(current_buffer);
     Buffer* mb = get_minibuf_buffer();
     switch_to_buffer(mb);
     try {
@@ -267,10 +269,10 @@ void add_minibuf_history(const char* text, int mark_as_start) {
         insert_string(text, 0);
         if (mark_as_start) minibuf_history_line = current_buffer->line;
     } catch (...) {
-        if (on_buffer_list(remembered)) return_from_minibuf(remembered);
+        if (Buffer* back = remembered.back()) return_from_minibuf(back);
         throw;
     }
-    if (on_buffer_list(remembered)) return_from_minibuf(remembered);
+    if (Buffer* back = remembered.back()) return_from_minibuf(back);
 }
 
 void expand_env_vars() {

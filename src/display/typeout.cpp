@@ -130,7 +130,9 @@ void typeout_stop() {
             b->modified = 0;
             mode_line_dirty = 1;
         }
-        if (typeout_saved_window) set_current_window(typeout_saved_window);
+        // Making the typeout buffer runs its auto-execute entries, which may
+        // have deleted the window.
+        if (window_in_ring(typeout_saved_window)) set_current_window(typeout_saved_window);
         return;
     }
     if (!typeout_stopped) {

@@ -123,29 +123,45 @@ void cmd_transpose_lines() {
 }
 
 void save_modified_buffers(int ask_first) {
-    Buffer* remembered = current_buffer;
-    for (Buffer* b = buffer_list; b; b = b->next) {
-        if (!b->modified || b->type != buffer_file) continue;
-        switch_to_buffer(b);
-        if (!b->file_name) {
-            const char* answer =
-                ask("", "Buffer \"%s\" needs a file name; type Return to skip: ", b->name);
-            if (!answer || !*answer) continue;
-            // set_buffer_file_name lower-cases the name in place.
-            static_assert(prompt_result_size <= path_storage_size);
+    // The questions, the naming and the writes run commands, which may kill
+    // any buffer: the walk is over held buffers.  A failed write leaves the
+    // buffer being written current, to be seen; every other way out (a
+    // question aborted or answered no, a refusal) comes back to the buffer it
+    // started from, as the end of the walk does.
+    HeldBuffer remembered(current_buffer);
+    HeldBufferList buffers;
+    bool writing = false;
+    try {
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            Buffer* b = buffers[i];
+            if (!b || !b->modified || b->type != buffer_file) continue;
+            switch_to_buffer(b);
+            if (!b->file_name) {
+                const char* answer =
+                    ask("", "Buffer \"%s\" needs a file name; type Return to skip: ", b->name);
+                b = buffers[i];
+                if (!b || !answer || !*answer) continue;
+                // set_buffer_file_name lower-cases the name in place.
+                static_assert(prompt_result_size <= path_storage_size);
+                char name[path_storage_size];
+                std::strcpy(name, answer);
+                set_buffer_file_name(b, name);
+            }
+            if (ask_first && !ask_yes_no("Write %s? ", b->file_name)) continue;
+            // The name is copied: writing may rename the buffer's file.
             char name[path_storage_size];
-            std::strcpy(name, answer);
-            set_buffer_file_name(b, name);
+            copy_string_n(name, b->file_name, static_cast<int>(sizeof name) - 1);
+            confirm_file_overwrite(name);
+            writing = true;
+            write_buffer_file(name, 0);
+            writing = false;
+            mark_unmodified();
         }
-        if (ask_first && !ask_yes_no("Write %s? ", b->file_name)) continue;
-        // The name is copied: writing may rename the buffer's file.
-        char name[path_storage_size];
-        copy_string_n(name, b->file_name, static_cast<int>(sizeof name) - 1);
-        confirm_file_overwrite(name);
-        write_buffer_file(name, 0);
-        mark_unmodified();
+    } catch (...) {
+        if (!writing) remembered.switch_back();
+        throw;
     }
-    switch_to_buffer(remembered);
+    remembered.switch_back();
 }
 
 void cmd_write_modified_files() {

@@ -36,6 +36,11 @@ int error_window_size = 20;
 
 namespace {
 
+// Counts the frees of the list: a routine that holds an entry across a call
+// that may run commands knows by it whether the entry is still there (an
+// address compared cannot tell, as a new entry may take the freed memory).
+unsigned error_list_frees = 0;
+
 // The line number of a message: its leading digits (none gives 0).  Nine
 // digits at most reach it, so it never wraps.
 int message_line_number(const char* text) {
@@ -81,6 +86,7 @@ LineHolder error_list_holder(entries_lose_lines, entries_lose_buffer);
 }  // namespace
 
 void free_error_list() {
+    ++error_list_frees;
     for (ErrorEntry* e = error_list_head; e;) {
         ErrorEntry* next = e->next;
         e->~ErrorEntry();
@@ -116,11 +122,12 @@ void cmd_parse_errors() {
     const OwnPattern pattern(error_format_string);
 
     ErrorEntry* prev = nullptr;
+    unsigned frees = error_list_frees;
     int prev_number = -1;
-    Buffer* prev_file = nullptr;
     // Visiting a file runs its auto-execute entries, which may edit or kill
-    // buffers: the walk is held, and the message's place is the point, which
-    // the buffer keeps right.
+    // buffers, and with a file buffer of an entry the list made so far: the
+    // walk is held, the message's place is the point, which the buffer keeps
+    // right, and the parse ends when the list it was making has gone.
     HeldPosition walk(nullptr, nullptr, HeldPosition::OnLeave::drop);
     int walk_number = 1;
     for (;;) {
@@ -135,11 +142,11 @@ void cmd_parse_errors() {
         copy_group(1, file_name, sizeof file_name);
         copy_group(2, number, sizeof number);
         Buffer* file = find_file_buffer(nullptr, file_name, 1);
-        if (current_buffer != error_buffer) break;
+        if (current_buffer != error_buffer || error_list_frees != frees) break;
         Position at;
         get_point_pos(&at);
-        if (file != prev_file || !walk.line()) {
-            prev_file = file;
+        // The walk lets go of its buffer when that is killed.
+        if (file != walk.buffer() || !walk.line()) {
             prev_number = -1;
             walk.set(file, Position{file->first_line, 0});
             walk_number = 1;
@@ -149,6 +156,7 @@ void cmd_parse_errors() {
         if (n != prev_number) {
             walk.set(file, Position{walk_to_line(file, walk.line(), walk_number, n), 0});
             prev = add_error(prev, at.line, file, walk.line(), 0);
+            frees = error_list_frees;
             prev_number = n;
         }
         // An empty match would be found here again.

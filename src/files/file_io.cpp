@@ -604,8 +604,13 @@ void write_buffer_file(const char* name, int append) {
         return;
     }
     bool own_file = same_name(target, b->file_name);
-    if (own_file && b->not_read_whole)
+    if (own_file && b->not_read_whole) {
+        // The question runs commands: a buffer killed meanwhile is not
+        // written, nor the buffer current instead of it.
+        HeldBuffer written(b);
         confirm("\"%s\" was not read whole; write it anyway? ", display_file_name(target, 1));
+        b = written.live();
+    }
     write_over(target, text);
     record_file_stamp(b);
     // The file now holds the buffer's text.
@@ -672,9 +677,12 @@ void cmd_save_file() {
 }
 
 void cmd_write_file() {
-    Buffer* b = current_buffer;
+    // The questions run commands, which may kill the buffer: it is held, and
+    // refused once it has gone rather than another buffer written or named.
+    HeldBuffer written(current_buffer);
     char name[path_storage_size];
-    ask_file_name(nullptr, b->file_name, name);
+    ask_file_name(nullptr, current_buffer->file_name, name);
+    Buffer* b = written.live();
     bool renamed = !same_name(name, b->file_name);
     if (!allow_bad_filenames && renamed) {
         // Only the name being made: the directories above it exist already,
@@ -686,6 +694,7 @@ void cmd_write_file() {
         }
     }
     confirm_file_overwrite(name);
+    b = written.live();
     // The buffer was read from another file: what it lacks of that one is not
     // lost by writing this one.
     if (renamed) b->not_read_whole = 0;
@@ -704,17 +713,23 @@ void cmd_append_region() {
 }
 
 void cmd_visit_file() {
-    Buffer* b = current_buffer;
+    // The questions and the save run commands, which may kill the buffer: it
+    // is held, and refused once it has gone rather than another buffer
+    // emptied and marked unmodified in its place.
+    HeldBuffer visiting(current_buffer);
     char name[path_storage_size];
-    ask_file_name(nullptr, b->file_name, name);
+    ask_file_name(nullptr, current_buffer->file_name, name);
+    Buffer* b = visiting.live();
     if (b->modified) {
         request_bell();
         for (;;) {
             const char* answer =
                 ask("", "Shall I make your changes to \"%s\" permanent? ", b->name);
+            b = visiting.live();
             int c = fold_upper(static_cast<unsigned char>(answer[0]));
             if (c == 'Y') {
                 cmd_save_file();
+                b = visiting.live();
                 break;
             }
             if (c == 'N') break;
@@ -731,8 +746,12 @@ void cmd_visit_file() {
 }
 
 void cmd_insert_file() {
+    // The question runs commands, which may kill the buffer: the file never
+    // goes into the buffer shown in its place.
+    HeldBuffer inserting(current_buffer);
     char name[path_storage_size];
     ask_file_name(nullptr, current_buffer->file_name, name);
+    inserting.live();
     read_file(name, 1);
 }
 

@@ -171,6 +171,12 @@ void confirm_buffer_overwrite(const Buffer* b, const char* name) {
     if (b && b->type != buffer_process) confirm("Over-write buffer %s?", name);
 }
 
+// Selects again the window a command started in, unless the commands run by
+// its questions or by the naming of its output buffer deleted it.
+void back_to_window(Window* window) {
+    if (window_in_ring(window)) set_current_window(window);
+}
+
 // Stops a pre-typed text from outliving its prompt: keys left in it would
 // otherwise be run as commands.
 void drop_pretyped(const char* text, int size) {
@@ -368,7 +374,7 @@ void shell_command_in_buffer(const char* buffer_name, OutputLookup lookup, const
     const char* list[] = {shell, shell_flags, command, nullptr};
     int status = run_command(buffer_name, lookup, 1, 0, is_an_arg() ? 0 : 1, list);
     report_status(status, command);
-    set_current_window(remembered);
+    back_to_window(remembered);
 }
 
 namespace {
@@ -399,6 +405,7 @@ void put_back_killed_region() {
 void filter_region(Buffer* buffer, const char* command) {
     Position mark = clamped_mark_position(current_mark());
     Window* remembered = current_window;
+    HeldBuffer filtered(buffer);
     bool failed = false;
     // The region is killed and nothing has taken its place but what a
     // refused "Over-write buffer" question leaves.
@@ -453,6 +460,9 @@ void filter_region(Buffer* buffer, const char* command) {
                 region_gone = false;
                 confirm_overwrite(buffer->name);
                 region_gone = true;
+                // The question runs commands, which may kill the buffer: its
+                // region then stays in the kill ring.
+                buffer = filtered.live();
             }
             // The copy is kept only to be closed; "con" is what comes back.
             kept_input = platform::dos_dup(0);
@@ -466,8 +476,10 @@ void filter_region(Buffer* buffer, const char* command) {
             failed = true;
         }
     }
-    if (failed && region_gone && !child_started) put_back_killed_region();
-    set_current_window(remembered);
+    // Only into the buffer it came from.
+    if (failed && region_gone && !child_started && filtered.get() == current_buffer)
+        put_back_killed_region();
+    back_to_window(remembered);
     if (!failed) report_status(status, command);
 }
 
@@ -492,7 +504,7 @@ void cmd_compile_it() {
                              error_window_size, 1, list);
     report_status(status, compile_command);
     cmd_parse_errors();
-    if (!error_list_head) set_current_window(remembered);
+    if (!error_list_head) back_to_window(remembered);
 }
 
 void cmd_shell_command() {

@@ -150,32 +150,42 @@ void set_buffer_name(Buffer* b, const char* name) {
 }
 
 void set_buffer_file_name(Buffer* b, char* name) {
-    Buffer* remembered = current_buffer;
+    // The entries run commands: either buffer may be killed by them.
+    HeldBuffer remembered(current_buffer);
+    HeldBuffer named(b);
     switch_to_buffer(b);
     try {
         mode_line_dirty = 1;
         char old[path_storage_size];
         bool had_old = b->file_name && copy_fitting(old, sizeof old, b->file_name);
+        // The entries are matched against a copy: the buffer's own name goes
+        // with it when an entry renames or kills it.
+        char now[path_storage_size];
+        bool has_now = false;
         if (name) {
             lower_case_in_place(name);
-            char expanded[path_storage_size];
-            expand_file_name(name, expanded);
-            std::size_t n = std::strlen(expanded) + 1;
+            expand_file_name(name, now);
+            std::size_t n = std::strlen(now) + 1;
             b->file_name = resize_or_alloc(b->file_name, static_cast<int>(n));
-            std::memcpy(b->file_name, expanded, n);
+            std::memcpy(b->file_name, now, n);
+            has_now = true;
         } else {
             checked_free(b->file_name);
             b->file_name = nullptr;
         }
-        run_auto_executes(b->file_name, had_old ? old : nullptr);
-        b->file_device = 0;
-        b->file_inode = 0;
-        b->file_mtime = 0;
+        run_auto_executes(has_now ? now : nullptr, had_old ? old : nullptr);
+        if (Buffer* still = named.get()) {
+            still->file_device = 0;
+            still->file_inode = 0;
+            still->file_mtime = 0;
+        }
     } catch (...) {
-        if (on_buffer_list(remembered)) switch_to_buffer(remembered);
+        remembered.switch_back();
         throw;
     }
-    switch_to_buffer(remembered);
+    remembered.switch_back();
+    // The caller goes on with the buffer it named.
+    named.live();
 }
 
 void record_file_stamp(Buffer* b) {
@@ -239,31 +249,49 @@ Buffer* find_file_buffer(Window* window, char* file_name, int read_now) {
     Buffer* b = find_buffer_by_file(file_name);
     if (!b) {
         b = new_buffer();
-        set_buffer_file_name(b, file_name);
+        HeldBuffer made(b);
+        // From the moment it has its file name the buffer is found by it, by
+        // this and every later visit: however the naming ends, it is marked
+        // unread, so that it reads the file when it first becomes current
+        // rather than stand, empty, for the file that a save would overwrite.
+        try {
+            set_buffer_file_name(b, file_name);
+        } catch (...) {
+            if (Buffer* left = made.get(); left && left->file_name) left->not_read = 1;
+            throw;
+        }
+        b->not_read = 1;
         set_buffer_name_from_file(b);
         record_file_stamp(b);
-        b->not_read = 1;
+        // Current already only when the buffer it was made from went meanwhile.
+        if (b == current_buffer) read_file(b->file_name, 0);
     }
     if (read_now) {
         Buffer* remembered = current_buffer;
         switch_to_buffer(b);
         switch_to_buffer(remembered);
     }
-    if (window) set_window_buffer(window, b);
+    // The naming may have deleted the window.
+    if (window_in_ring(window)) set_window_buffer(window, b);
     return b;
 }
 
 Buffer* find_or_create_buffer(Window* window, const char* name) {
     Buffer* b = find_buffer_by_name(name);
     if (!b) b = create_named_buffer(name);
-    if (window) set_window_buffer(window, b);
+    // The naming may have deleted the window.
+    if (window_in_ring(window)) set_window_buffer(window, b);
     return b;
 }
 
 Buffer* create_named_buffer(const char* name) {
+    // Copied first: the entries may rename or kill the buffer whose name it
+    // is, or answer a question into the storage it lies in.
+    char* own = name ? copy_string(name) : nullptr;
+    ScopeExit release([own] { checked_free(own); });
     Buffer* b = new_buffer();
     set_buffer_file_name(b, nullptr);
-    set_buffer_name(b, name);
+    set_buffer_name(b, own);
     return b;
 }
 
@@ -292,24 +320,16 @@ const char* replace_buffer_in_windows(Buffer* killed, Buffer* successor) {
         name = previous_buffer->name;
     }
     bool fallback = name == fallback_buffer_name;
-    if (!first_window) return name;
-    // Every window of the ring is visited once, in screen order from the
-    // first; a deleted window's successor is the next one visited.
-    int remaining = 0;
-    Window* w = first_window;
-    do {
-        ++remaining;
-        w = w->next;
-    } while (w != first_window);
-    for (w = first_window; remaining > 0; --remaining) {
-        Window* after = w->next;
-        if (w->buffer == killed) {
-            if (w->next == w || !fallback)
-                find_or_create_buffer(w, name);
-            else
-                delete_window(w);
-        }
-        w = after;
+    // Each window of the killed buffer is found afresh from the first window:
+    // making the fallback runs its auto-execute entries, which may split,
+    // delete or select windows.  The windows dealt with show another buffer
+    // by then, so the windows are still taken in screen order, and a deleted
+    // window's successor is the next one taken.
+    while (Window* w = window_of_buffer(killed)) {
+        if (w->next == w || !fallback)
+            find_or_create_buffer(w, name);
+        else
+            delete_window(w);
     }
     return name;
 }
@@ -369,6 +389,27 @@ int modified_buffers_exist(int all) {
         if (b->type == buffer_file || (all && b->type == buffer_process)) return 1;
     }
     return 0;
+}
+
+Buffer* HeldBuffer::live() const {
+    Buffer* b = get();
+    if (!b) complain("[No such buffer]");
+    return b;
+}
+
+Buffer* HeldBuffer::back() const {
+    Buffer* b = get();
+    if (!b && current_window) b = current_window->buffer;
+    return b;
+}
+
+void HeldBuffer::switch_back() const {
+    switch_to_buffer(back());
+}
+
+HeldBufferList::HeldBufferList() {
+    for (Buffer* b = buffer_list; b; b = b->next)
+        if (visible(b)) held_.emplace_back(b);
 }
 
 const char* buffer_file_display_name(const Buffer* b) {

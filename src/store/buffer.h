@@ -11,9 +11,12 @@
 // list) has been repaired.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 
 #include "store/line.h"
+#include "store/line_list.h"
 
 namespace wenx {
 
@@ -76,7 +79,11 @@ Buffer* new_buffer();
 Buffer* append_buffer_record();
 void set_buffer_name(Buffer* buffer, const char* name);
 // Lower-cases the name in place and expands it; null for no file.  Runs the
-// auto-execute entries with the buffer current and zeroes the file stamp.
+// auto-execute entries with the buffer current and zeroes the file stamp,
+// then makes the buffer that was current current again (the current window's
+// buffer when the entries killed it).  The entries run commands, which may
+// kill the buffer named: that is "[No such buffer]", so that no caller goes
+// on with it.
 void set_buffer_file_name(Buffer* buffer, char* name);
 // Names the buffer after its file's base name, then "name.1", "name.2", ...
 // until no buffer has the name; "[No file name]" when it has no file.
@@ -93,11 +100,17 @@ Buffer* find_buffer_by_exact_name(const char* name);
 // visiting its expansion.
 Buffer* find_buffer_by_file(char* name);
 // The buffer visiting the file, made (not read yet) when missing; read now 1
-// reads it at once.  Shown in the window when one is given.
+// reads it at once.  Shown in the window when one is given and the naming of
+// a new buffer has not deleted it.  A made buffer reads its file when it
+// first becomes current, however its making ends; one that the naming's
+// entries kill is "[No such buffer]".
 Buffer* find_file_buffer(Window* window, char* file_name, int read_now);
+// The buffer of that name (or number), made when missing as
+// create_named_buffer makes it; the window as for find_file_buffer.
 Buffer* find_or_create_buffer(Window* window, const char* name);
 // A new buffer of that name, without a file (the auto-execute entries run as
-// for a file name that goes), whatever buffers exist.
+// for a file name that goes), whatever buffers exist; "[No such buffer]" when
+// the entries kill it.
 Buffer* create_named_buffer(const char* name);
 // Makes the buffer current: stores the working line, loads the buffer's point
 // line, and reads its file when it has not been read.  A buffer not on the
@@ -111,7 +124,8 @@ void set_previous_buffer(Buffer* buffer);
 void kill_buffer(Buffer* buffer);
 // Shows a replacement in every window that shows the killed buffer, or
 // deletes such windows when the replacement is the fallback "Main" and other
-// windows remain.  Returns the name chosen.
+// windows remain, until no window shows it (making "Main" runs commands,
+// which may make, delete or select windows).  Returns the name chosen.
 const char* replace_buffer_in_windows(Buffer* killed, Buffer* successor);
 // Empties the buffer to one empty line; modified and the file fields stay.
 void clear_buffer_text(Buffer* buffer);
@@ -123,5 +137,42 @@ void toggle_minor_mode(int bit);
 int modified_buffers_exist(int all);
 // The file name as shown to the user, or "[No file]".
 const char* buffer_file_display_name(const Buffer* buffer);
+
+// A buffer held across a call that may run commands (a prompt, a recursive
+// edit, the auto-execute entries of a naming), any of which may kill it.  The
+// hold lets go when the buffer is killed, so a freed record whose memory went
+// to a new buffer is never taken for it: compare with get(), never with a
+// Buffer* kept beside it.
+class HeldBuffer {
+  public:
+    explicit HeldBuffer(Buffer* buffer) : hold_(buffer, nullptr) {}
+    // The buffer; null once it has been killed (or when none was held).
+    Buffer* get() const { return hold_.buffer(); }
+    // The buffer; "[No such buffer]" once it has been killed.
+    Buffer* live() const;
+    // The buffer to come back to: this one, or once it has been killed the
+    // current window's buffer, as a prompt does when its asking buffer goes.
+    Buffer* back() const;
+    // Makes back() current.
+    void switch_back() const;
+
+  private:
+    HeldPosition hold_;
+};
+
+// The buffers of the list when it is made, in list order, each held: for a
+// walk that runs commands as it goes (questions, saves, kills).  A buffer
+// killed meanwhile reads as null; one made meanwhile is not in it; a buffer
+// being killed is left out, as the lookups leave it out.
+class HeldBufferList {
+  public:
+    HeldBufferList();
+    std::size_t size() const { return held_.size(); }
+    Buffer* operator[](std::size_t i) const { return held_[i].get(); }
+
+  private:
+    // A deque: its elements never move, and a hold must not.
+    std::deque<HeldBuffer> held_;
+};
 
 }  // namespace wenx

@@ -4,6 +4,8 @@
 #include "store/buffer_commands.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "command/command_procs.h"
 #include "command/completion.h"
@@ -20,24 +22,28 @@ namespace wenx {
 
 namespace {
 
-// The list of buffer names for a question; given back when it goes.
+bool visible(const Buffer* b) {
+    return !b->being_killed;
+}
+
+// The names of the buffers when a question begins, copied: the commands run
+// while it is answered may rename or kill buffers, and with them free the
+// names the completion reads at each key.
 class BufferNames {
 public:
     BufferNames() {
-        int n = buffer_count();
-        names_ = static_cast<const char**>(checked_alloc(sizeof(const char*) * (n + 1)));
-        collect_buffer_names(names_);
+        std::vector<const char*> shared(static_cast<std::size_t>(buffer_count()) + 1);
+        collect_buffer_names(shared.data());
+        for (const char* const* name = shared.data(); *name; ++name) copies_.emplace_back(*name);
+        for (const std::string& name : copies_) names_.push_back(name.c_str());
+        names_.push_back(nullptr);
     }
-    ~BufferNames() { checked_free(names_); }
-    BufferNames(const BufferNames&) = delete;
-    BufferNames& operator=(const BufferNames&) = delete;
-    const char** get() const { return names_; }
+    const char** get() { return names_.data(); }
 
-private:
-    const char** names_;
+  private:
+    std::vector<std::string> copies_;
+    std::vector<const char*> names_;
 };
-
-bool visible(const Buffer* b) { return !b->being_killed; }
 
 void select_named_buffer(const char* name) {
     set_previous_buffer(current_buffer);
@@ -59,9 +65,12 @@ void collect_buffer_names(const char** out) {
     *out = nullptr;
 }
 
-const char* ask_buffer_name(const Buffer* default_buffer) {
+const char* ask_buffer_name(Buffer* default_buffer) {
     // The answer outlives the list it was chosen from.
     static char chosen[prompt_result_size];
+    // The default is a buffer, not a name: held, and its name read once the
+    // answer is in (the commands run meanwhile may rename or kill it).
+    HeldBuffer fallback(default_buffer);
     const char* default_name = default_buffer ? default_buffer->name : nullptr;
     // The prompt is a format in which only %f is a directive: a '%' in the
     // default's name is shown as it is.
@@ -83,8 +92,8 @@ const char* ask_buffer_name(const Buffer* default_buffer) {
         copy_string_n(chosen, prompt_result, prompt_result_size - 1);
         return chosen;
     }
-    if (r == completion_empty && default_name) {
-        copy_string_n(chosen, default_name, prompt_result_size - 1);
+    if (r == completion_empty && fallback.get() && fallback.get()->name) {
+        copy_string_n(chosen, fallback.get()->name, prompt_result_size - 1);
         return chosen;
     }
     complain();
@@ -92,10 +101,11 @@ const char* ask_buffer_name(const Buffer* default_buffer) {
 
 Buffer* ask_existing_buffer() {
     const char* name = ask_buffer_name(current_buffer);
-    Buffer* b = find_buffer_by_name(name);
-    if (!b) complain("[No such buffer]");
-    if (b->modified) confirm("%s modified, are you sure? ", name);
-    return b;
+    HeldBuffer chosen(find_buffer_by_name(name));
+    if (!chosen.get()) complain("[No such buffer]");
+    // The question runs commands, which may kill the buffer.
+    if (chosen.get()->modified) confirm("%s modified, are you sure? ", name);
+    return chosen.live();
 }
 
 void select_buffer_number(int n) {
@@ -132,11 +142,13 @@ void cmd_find_file() {
 }
 
 void cmd_rename_buffer() {
+    // The questions run commands, which may kill the buffer.
+    HeldBuffer renamed(current_buffer);
     char name[prompt_result_size];
     copy_string_n(name, ask(nullptr, ": %f "), prompt_result_size - 1);
     while (find_buffer_by_name(name))
         copy_string_n(name, ask(nullptr, "%s already exists; new name? ", name), prompt_result_size - 1);
-    set_buffer_name(current_buffer, name);
+    set_buffer_name(renamed.live(), name);
 }
 
 void cmd_erase_buffer() {
@@ -149,29 +161,33 @@ void cmd_delete_buffer() { kill_buffer(ask_existing_buffer()); }
 
 void cmd_kill_some_buffers() {
     // Only the buffers there now are offered: a buffer that killing makes
-    // (a fresh "Main") is not.
-    Buffer* last = buffer_list;
-    while (last && last->next) last = last->next;
-    for (Buffer* b = buffer_list; b;) {
-        Buffer* next = b == last ? nullptr : b->next;
-        if (ask_yes_no("Kill %s? ", b->name ? b->name : "")) {
-            if (b->modified) {
-                const char* answer = ask("No", "%s modified; should I save it? ", b->name ? b->name : "");
-                if (fold_upper(answer[0]) == 'Y') {
-                    Buffer* remembered = current_buffer;
-                    switch_to_buffer(b);
-                    try {
-                        cmd_save_file();
-                    } catch (...) {
-                        switch_to_buffer(remembered);
-                        throw;
-                    }
-                    switch_to_buffer(remembered);
+    // (a fresh "Main") is not.  The save question, the save and each kill
+    // run commands, which may kill buffers still to be offered, or the one
+    // to come back to.
+    HeldBufferList offered;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        Buffer* b = offered[i];
+        if (!b || !ask_yes_no("Kill %s? ", b->name ? b->name : "")) continue;
+        if (b->modified) {
+            const char* answer =
+                ask("No", "%s modified; should I save it? ", b->name ? b->name : "");
+            b = offered[i];
+            if (!b) continue;
+            if (fold_upper(answer[0]) == 'Y') {
+                HeldBuffer remembered(current_buffer);
+                switch_to_buffer(b);
+                try {
+                    cmd_save_file();
+                } catch (...) {
+                    remembered.switch_back();
+                    throw;
                 }
+                remembered.switch_back();
+                b = offered[i];
+                if (!b) continue;
             }
-            kill_buffer(b);
         }
-        b = next;
+        kill_buffer(b);
     }
 }
 

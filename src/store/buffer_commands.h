@@ -8,9 +8,10 @@ struct Buffer;
 
 // Asks for a buffer name with completion over the buffers' names; a name of
 // no buffer may be typed.  An empty answer gives the default buffer's name;
-// without a default, and at the end of input, the bell only.  The text stays
-// valid until the next call.
-const char* ask_buffer_name(const Buffer* default_buffer);
+// without a default (or once the default has been killed by a command run
+// while the answer was typed), and at the end of input, the bell only.  The
+// text stays valid until the next call.
+const char* ask_buffer_name(Buffer* default_buffer);
 // The buffer named (or numbered) by the answer, the current buffer as
 // default; "[No such buffer]" for none; a modified buffer is confirmed.
 Buffer* ask_existing_buffer();

@@ -1,5 +1,7 @@
 // The buffer commands: choosing, renaming, emptying and killing buffers, and
 // the buffer list in its row format.
+#include "store/buffer_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,13 +13,14 @@
 #include "display/window.h"
 #include "edit/insert.h"
 #include "store/buffer.h"
-#include "store/buffer_commands.h"
 #include "store/errors.h"
 #include "store/point.h"
 #include "support/editor_session.h"
+#include "support/probes.h"
 #include "support/scripted_console.h"
 #include "support/session_fixture.h"
 #include "support/store_check.h"
+#include "support/temp_dir.h"
 
 namespace wenx {
 namespace {
@@ -111,6 +114,88 @@ TEST_F(BufferCommands, EraseAndDeleteAskAboutAModifiedBuffer) {
     EXPECT_EQ(test::message_text(), "[No such buffer]");
     EXPECT_EQ(run(cmd_delete_buffer, "text\r"), 0);
     EXPECT_EQ(names(), std::vector<std::string>{"Main"});
+    EXPECT_STORE_SOUND();
+}
+
+// A command run while the answer is typed may kill the buffers the question
+// offers or defaults to: the completion works on the names as they were, and
+// a default that has gone is no default.
+TEST_F(BufferCommands, ABufferNameQuestionOutlivesTheBuffersItOffers) {
+    const std::string kill = test::probe_key_text;
+    struct Case {
+        const char* killed;
+        std::string keys;
+        int code;
+        const char* current;  // its name afterwards
+    };
+    const Case cases[] = {
+        {"alpha", kill + "alp\t\r", 0, "alpha"},
+        {"beta", kill + "\r", unwind_complaint, "Main"},  // beta was the default
+    };
+    test::BoundKey probe(test::probe_key, &test::kill_probe);
+    for (const Case& c : cases) {
+        named("alpha");
+        previous_buffer = named("beta");
+        test::ProbeTargets targets({c.killed});
+        EXPECT_EQ(run(cmd_select_buffer, c.keys), c.code) << c.killed;
+        EXPECT_STREQ(current_buffer->name, c.current) << c.killed;
+        EXPECT_EQ(current_window->buffer, current_buffer) << c.killed;
+        EXPECT_STORE_SOUND() << c.killed;
+        for (const char* name : {"alpha", "beta"})
+            if (Buffer* b = find_buffer_by_exact_name(name)) kill_buffer(b);
+        switch_to_buffer(main);
+    }
+}
+
+// A buffer killed while a command asks about it is refused: no other buffer
+// is emptied, killed or renamed in its place.
+TEST_F(BufferCommands, ABufferKilledWhileItIsAskedAboutIsRefused) {
+    const std::string kill = test::probe_key_text;
+    struct Case {
+        void (*command)();
+        std::string keys;
+    };
+    const Case cases[] = {
+        {cmd_erase_buffer, "text\r" + kill + "y\r"},  // modified: sure?
+        {cmd_delete_buffer, "text\r" + kill + "y\r"},
+        {cmd_rename_buffer, kill + "new\r"},
+    };
+    test::BoundKey probe(test::probe_key, &test::kill_probe);
+    insert_string("main text", 0);
+    for (const Case& c : cases) {
+        Buffer* text = test::make_buffer("text", {"one"});
+        text->modified = 1;
+        test::ProbeTargets targets({"text"});
+        EXPECT_EQ(run(c.command, c.keys), unwind_complaint) << c.keys;
+        EXPECT_EQ(test::message_text(), "[No such buffer]") << c.keys;
+        EXPECT_EQ(names(), std::vector<std::string>{"Main"}) << c.keys;
+        EXPECT_EQ(current_buffer, main) << c.keys;
+        EXPECT_EQ(test::buffer_texts(main), std::vector<std::string>{"main text"}) << c.keys;
+        EXPECT_STORE_SOUND() << c.keys;
+    }
+}
+
+// The save question and the save run commands, which may kill the buffers
+// still to be offered and the buffer to come back to: those are not offered,
+// and the walk ends on the window's buffer.
+TEST_F(BufferCommands, KillSomeBuffersGoesOnPastBuffersKilledMeanwhile) {
+    test::TempDir dir;
+    Buffer* a = test::make_buffer("a", {"a text"});
+    a->modified = 1;
+    named("b");
+    Buffer* c = named("c");
+    switch_to_buffer(c);
+    test::BoundKey probe(test::probe_key, &test::kill_probe);
+    test::ProbeTargets targets({"b", "c"});
+    // Main: no.  a: yes, save it: yes, and its save asks for a file name.
+    std::string file = dir.file("a.txt");
+    EXPECT_EQ(run(cmd_kill_some_buffers, "nyy\r" + file + test::probe_key_text + "\r"), 0)
+        << test::message_text();
+    EXPECT_EQ(test::console().pending(), 0u);
+    EXPECT_EQ(names(), std::vector<std::string>{"Main"});
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_EQ(current_window->buffer, main);
+    EXPECT_EQ(dir.read("a.txt"), "a text\r\n");
     EXPECT_STORE_SOUND();
 }
 

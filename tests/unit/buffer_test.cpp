@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command/numeric_arg.h"
+#include "command/prompt.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
@@ -20,6 +21,7 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/util.h"
+#include "support/probes.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
 
@@ -507,6 +509,125 @@ TEST_F(Buffers, KillingABufferOfTheErrorListFreesTheList) {
         EXPECT_EQ(current_error, nullptr);
         EXPECT_EQ(error_buffer, killed_is_file ? errors : nullptr);
         EXPECT_STORE_SOUND();
+    }
+}
+
+// --- The auto-execute entries of a naming run commands. ---
+
+// The routines that make and name a buffer, running its auto-execute entries:
+// a buffer of a name, or one for the file, read later or at once.
+struct Maker {
+    const char* what;
+    Buffer* (*make)(Window* window, const std::string& file);
+};
+const Maker makers[] = {
+    {"find_or_create_buffer",
+     [](Window* window, const std::string&) { return find_or_create_buffer(window, "fresh"); }},
+    {"find_file_buffer",
+     [](Window* window, const std::string& file) {
+         std::string name = file;
+         return find_file_buffer(window, name.data(), 0);
+     }},
+    {"find_file_buffer, read now",
+     [](Window* window, const std::string& file) {
+         std::string name = file;
+         return find_file_buffer(window, name.data(), 1);
+     }},
+};
+
+// An entry may kill the buffer being named, or the one the naming comes back
+// to; neither is used afterwards.
+TEST_F(Buffers, ANamingWhoseBufferIsKilledIsRefused) {
+    Buffer* main = test::make_buffer("Main", {"main text"});
+    show({main});
+    test::TempDir dir;
+    std::string file = dir.write("f.txt", "file text");
+    for (const Maker& m : makers) {
+        // The buffer being named is current while the entries run.
+        test::ProbeTargets targets({""});
+        test::AutoExecuteFor entry(&test::kill_probe);
+        EXPECT_EQ(test::unwind_code([&] { m.make(current_window, file); }), unwind_complaint)
+            << m.what;
+        EXPECT_EQ(test::message_text(), "[No such buffer]") << m.what;
+        EXPECT_EQ(names(), (std::vector<std::string>{"Main"})) << m.what;
+        EXPECT_EQ(current_buffer, main) << m.what;
+        EXPECT_EQ(window_buffers(), (std::vector<Buffer*>{main})) << m.what;
+        EXPECT_STORE_SOUND() << m.what;
+    }
+}
+
+TEST_F(Buffers, ANamingComesBackToTheWindowsBufferWhenItsOwnIsKilled) {
+    Buffer* main = test::make_buffer("Main", {"main text"});
+    show({main});
+    test::make_buffer("doomed", {"doomed text"});
+    Buffer* renamed = named("named");
+    test::ProbeTargets targets({"doomed"});
+    test::AutoExecuteFor entry(&test::kill_probe);
+    std::string name = "x.txt";
+    EXPECT_EQ(test::unwind_code([&] { set_buffer_file_name(renamed, name.data()); }), 0)
+        << test::message_text();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Main", "named"}));
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_NE(renamed->file_name, nullptr);
+    EXPECT_STORE_SOUND();
+}
+
+// Once a buffer has its file name it is found by it: however its making ends,
+// the next visit reads the file into it rather than show it empty, for a save
+// to write over the file.
+TEST_F(Buffers, AMakingThatFailsLeavesTheBufferToReadItsFile) {
+    Buffer* main = test::make_buffer("Main", {""});
+    show({main});
+    test::TempDir dir;
+    std::string file = dir.write("f.txt", "file text");
+    struct Failing {
+        static void run() { complain("[failed]"); }
+    };
+    static const CommandEntry failing{{record_command, "failing"}, Failing::run};
+    {
+        test::AutoExecuteFor entry(&failing);
+        std::string name = file;
+        EXPECT_EQ(test::unwind_code([&] { find_file_buffer(nullptr, name.data(), 0); }),
+                  unwind_complaint);
+    }
+    std::string name = file;
+    Buffer* b = find_file_buffer(current_window, name.data(), 0);
+    switch_to_buffer(b);
+    EXPECT_EQ(test::buffer_texts(b), (std::vector<std::string>{"file text"}));
+    EXPECT_EQ(b->modified, 0);
+    EXPECT_STORE_SOUND();
+}
+
+// The windows an entry makes, deletes or selects while the fallback "Main" is
+// made are all seen to: none is left on the killed buffer, none freed is used.
+TEST_F(Buffers, AFallbackWhoseEntrySplitsTheWindowLeavesNoWindowOnTheKilledBuffer) {
+    Buffer* first = test::make_buffer("first", {"f"});
+    Buffer* k = test::make_buffer("k", {"k1", "k2"});
+    show({k, k});
+    test::AutoExecuteFor entry(test::command_named("split-current-window"));
+    kill_buffer(k);
+    EXPECT_EQ(names(), (std::vector<std::string>{"first", "Main"}));
+    ASSERT_EQ(window_count(), 1);
+    EXPECT_STREQ(first_window->buffer->name, "Main");
+    EXPECT_EQ(current_buffer, first_window->buffer);
+    (void)first;
+    EXPECT_STORE_SOUND();
+}
+
+TEST_F(Buffers, AWindowDeletedByTheNamingIsNotShownIn) {
+    test::TempDir dir;
+    std::string file = dir.write("f.txt", "file text");
+    for (const Maker& m : makers) {
+        test::reset_store();
+        Buffer* main = test::make_buffer("Main", {"m"});
+        show({main, main});
+        Window* doomed = current_window;
+        test::AutoExecuteFor entry(test::command_named("delete-current-window"));
+        Buffer* made = nullptr;
+        EXPECT_EQ(test::unwind_code([&] { made = m.make(doomed, file); }), 0) << m.what;
+        ASSERT_NE(made, nullptr) << m.what;
+        EXPECT_EQ(window_buffers(), (std::vector<Buffer*>{main})) << m.what;
+        EXPECT_STORE_SOUND() << m.what;
     }
 }
 

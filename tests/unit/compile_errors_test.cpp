@@ -18,6 +18,7 @@
 #include "store/buffer.h"
 #include "store/point.h"
 #include "support/edit_fixture.h"
+#include "support/probes.h"
 #include "support/temp_dir.h"
 #include "terminal/screen.h"
 
@@ -176,6 +177,18 @@ TEST_F(CompileErrors, EntriesWhoseLinesWentAreSkipped) {
     current_error = error_list_head->next->next;
     EXPECT_EQ(run(cmd_previous_error), 0);
     EXPECT_EQ(current_index(), 0);
+}
+
+// Visiting a file runs its auto-execute entries, which may kill the file
+// buffer of an entry made already, and with it the list: the parse ends there
+// rather than add to the freed list.
+TEST_F(CompileErrors, AnEntryThatFreesTheListEndsTheParse) {
+    test::ProbeTargets targets({"foo.c"});
+    test::AutoExecuteFor entry(&test::kill_probe, ".*bar\\.c$");
+    ASSERT_EQ(parse({"@/foo.c:3: x", "@/bar.c:4: y", "@/foo.c:5: z"}), 0);
+    EXPECT_EQ(error_list_head, nullptr);
+    EXPECT_EQ(find_buffer_by_name("foo.c"), nullptr);
+    EXPECT_EQ(current_buffer, errors);
 }
 
 TEST_F(CompileErrors, NoList) {

@@ -33,6 +33,7 @@
 #include "store/stream.h"
 #include "store/util.h"
 #include "support/editor_session.h"
+#include "support/probes.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
@@ -828,6 +829,50 @@ TEST_F(FileCommands, WriteRegionTakesTheRegionAfterItsQuestion) {
     main_keymap[30] = saved;
     EXPECT_EQ(dir.read("out.txt"), "");
     EXPECT_STORE_SOUND();
+}
+
+// A command run while a question of a write, a visit or an insertion is
+// answered may kill the buffer it is about: the command is then refused, and
+// no other buffer is written, emptied, read into or marked unmodified in its
+// place.
+TEST_F(FileCommands, ABufferKilledWhileItsQuestionIsAnsweredIsRefused) {
+    const std::string kill = test::probe_key_text;
+    struct Case {
+        const char* command;
+        std::string keys;
+        bool not_read_whole;
+    };
+    const Case cases[] = {
+        {"write-file", "out.txt" + kill + "\r", false},
+        {"write-file", "other.txt\r" + kill + "y\r", false},  // overwrite it?
+        {"save-file", kill + "y\r", true},                    // not read whole
+        {"visit-file", "other.txt" + kill + "\r", false},
+        {"visit-file", "other.txt\r" + kill + "y\r", false},  // save the changes?
+        {"insert-file", "other.txt" + kill + "\r", false},
+    };
+    // What the prompt comes back to once "text" has gone: the window's buffer.
+    Buffer* main = current_buffer;
+    std::strcpy(line_buffer, "main text");
+    mark_modified();
+    test::BoundKey probe(test::probe_key, &test::kill_probe);
+    for (const Case& c : cases) {
+        std::string what = std::string(c.command) + " " + c.keys;
+        dir.write("a.txt", "on disk");
+        dir.write("other.txt", "other");
+        lines_for("a.txt", {"edited"});
+        b->not_read_whole = c.not_read_whole;
+        test::ProbeTargets targets({"text"});
+        EXPECT_EQ(command(c.command, c.keys), unwind_complaint) << what;
+        EXPECT_EQ(test::message_text(), "[No such buffer]") << what;
+        EXPECT_EQ(find_buffer_by_name("text"), nullptr) << what;
+        EXPECT_EQ(current_buffer, main) << what;
+        EXPECT_EQ(main->modified, 1) << what;
+        EXPECT_EQ(test::buffer_texts(main), Lines{"main text"}) << what;
+        EXPECT_EQ(dir.read("a.txt"), "on disk") << what;
+        EXPECT_EQ(dir.read("other.txt"), "other") << what;
+        EXPECT_FALSE(fs::exists(dir.file("out.txt"))) << what;
+        EXPECT_STORE_SOUND() << what;
+    }
 }
 
 TEST_F(FileCommands, WriteFileGivesTheBufferItsNewName) {

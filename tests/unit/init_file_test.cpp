@@ -24,6 +24,7 @@
 #include "store/stream.h"
 #include "store/util.h"
 #include "support/editor_session.h"
+#include "support/probes.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
@@ -132,6 +133,20 @@ TEST_F(InitFile, FailedLinesAreRecordedAndReadingGoesOn) {
     ASSERT_EQ(read_rc("set bar 2\n"), 0);
     EXPECT_EQ(rc_errors().size(), 7u);
     EXPECT_EQ(rc_errors()[4], "wenx.rc:1:set bar 2");
+}
+
+// Making "RC errors" runs its auto-execute entries, which may kill the buffer
+// the record comes back to: it comes back to the window's buffer instead.
+TEST_F(InitFile, ARecordWhoseBufferIsKilledComesBackToTheWindowsBuffer) {
+    test::make_buffer("doomed", {"text"});
+    test::ProbeTargets targets({"doomed"});
+    test::AutoExecuteFor entry(&test::kill_probe);
+    ASSERT_EQ(read_rc("set foo 1\n"), 0) << test::message_text();
+    EXPECT_EQ(rc_errors(),
+              (std::vector<std::string>{"wenx.rc:1:set foo 1", "\t[\"foo\" unknown]", ""}));
+    EXPECT_EQ(find_buffer_by_name("doomed"), nullptr);
+    EXPECT_EQ(current_buffer, find_buffer_by_name("Main"));
+    EXPECT_STORE_SOUND();
 }
 
 TEST_F(InitFile, ErrorsOfTheIfSyntax) {

@@ -16,6 +16,7 @@
 #include "edit/fill.h"
 #include "store/stream.h"
 #include "support/edit_fixture.h"
+#include "support/probes.h"
 #include "support/temp_dir.h"
 #include "terminal/screen.h"
 #if !WENX_PC
@@ -313,6 +314,49 @@ TEST_F(SaveModified, AsksWithAnArgumentAndNamesTheNameless) {
     EXPECT_EQ(unnamed->modified, 0);
     EXPECT_EQ(skipped->modified, 1);
     EXPECT_EQ(skipped->file_name, nullptr);
+    EXPECT_EQ(current_buffer, main);
+}
+
+TEST_F(SaveModified, AQuestionLeftUnansweredComesBackToTheBufferItStartedFrom) {
+    struct Case {
+        const char* keys;
+        int arg;  // 4 asks before each write
+    };
+    const Case cases[] = {
+        {"\x07", 1},  // its file name
+        {"\x07", 4},  // Write it?
+    };
+    Buffer* main = current_buffer;
+    for (const Case& c : cases) {
+        Buffer* b = file_buffer("b", c.arg == 4 ? "b.txt" : "", {"beta"});
+        switch_to_buffer(main);
+        test::console().type(c.keys);
+        if (c.arg == 4)
+            EXPECT_EQ(run(cmd_write_modified_files, 4), unwind_complaint);
+        else
+            EXPECT_EQ(run(cmd_write_modified_files), unwind_complaint);
+        EXPECT_EQ(current_buffer, main) << c.arg;
+        EXPECT_EQ(b->modified, 1) << c.arg;
+        kill_buffer(b);
+    }
+}
+
+// The file-name question runs commands, which may kill the buffer asked
+// about (or any other): it is skipped, and the walk goes on.
+TEST_F(SaveModified, ABufferKilledWhileItIsAskedAboutIsSkipped) {
+    Buffer* main = current_buffer;
+    file_buffer("u", "", {"you"});
+    Buffer* later = file_buffer("later", "later.txt", {"later"});
+    switch_to_buffer(main);
+    test::BoundKey probe(test::probe_key, &test::kill_probe);
+    test::ProbeTargets targets({"u"});
+    test::console().type(test::probe_key_text + dir.file("u.txt") + "\r");
+    EXPECT_EQ(run(cmd_write_modified_files), 0) << test::message_text();
+    EXPECT_EQ(test::console().pending(), 0u);
+    EXPECT_EQ(find_buffer_by_name("u"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("u.txt")));
+    EXPECT_EQ(dir.read("later.txt"), "later\r\n");
+    EXPECT_EQ(later->modified, 0);
     EXPECT_EQ(current_buffer, main);
 }
 

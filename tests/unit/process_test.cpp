@@ -34,6 +34,7 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "support/edit_fixture.h"
+#include "support/probes.h"
 #include "support/temp_dir.h"
 
 namespace wenx {
@@ -463,6 +464,65 @@ TEST_F(Process, FilterRegionFailures) {
     EXPECT_EQ(command("filter-region"), unwind_complaint);
     EXPECT_EQ(test::message_text(), "cannot make pipe for filter");
     EXPECT_EQ(text(), "abc|");
+}
+
+// The questions of a process command run commands, which may delete the
+// window the command started in: it is not selected again.
+TEST_F(Process, AWindowDeletedWhileAQuestionIsAnsweredIsNotSelectedAgain) {
+    struct Case {
+        const char* command;
+        std::string keys;  // the probe key deletes the current window
+        int arg;
+    };
+    const std::string del = test::probe_key_text;
+    const Case cases[] = {
+        {"filter-region", "sort\r" + del + "y\r", 1},  // over-write it?
+        {"shell-command-to-buffer", "out\recho hi\r" + del + "y\r", 1},
+        {"compile-it", del + "\r", 4},  // the command
+    };
+    test::BoundKey probe(test::probe_key, test::command_named("delete-current-window"));
+    std::strcpy(compile_command, "echo make");
+    for (const Case& c : cases) {
+        Buffer* out = test::make_buffer("out", {"old"});
+        out->type = buffer_file;
+        switch_to_buffer(find_buffer_by_name("Main"));
+        current_buffer->type = buffer_scratch;
+        set_text("b\na|");
+        push_mark(line(0), 0);
+        split_window(current_window, 1);
+        test::console().type(c.keys);
+        EXPECT_EQ(c.arg == 4 ? command(c.command, 4) : command(c.command), 0)
+            << c.command << ": " << test::message_text();
+        EXPECT_EQ(test::console().pending(), 0u) << c.command;
+        EXPECT_TRUE(window_in_ring(current_window)) << c.command;
+        EXPECT_EQ(current_window->buffer, current_buffer) << c.command;
+        EXPECT_STORE_SOUND() << c.command;
+        kill_buffer(out);
+        while (!only_one_window()) delete_window(first_window->next);
+    }
+}
+
+// A buffer killed while its filter asks about it keeps its region in the kill
+// ring: nothing is filtered, and nothing goes into the buffer shown instead.
+TEST_F(Process, AFilteredBufferKilledInItsQuestionKeepsItsRegionInTheKillRing) {
+    Buffer* main = current_buffer;
+    Buffer* text = test::make_buffer("text", {"b", "a"});
+    text->type = buffer_scratch;
+    set_window_buffer(current_window, text);
+    previous_buffer = main;
+    push_mark(line(0), 0);
+    set_point(line(1), 1);
+    test::BoundKey probe(test::probe_key, &test::kill_probe);
+    test::ProbeTargets targets({"text"});
+    test::console().type("sort\r" + test::probe_key_text + "y\r");
+    EXPECT_EQ(command("filter-region"), 0);
+    EXPECT_EQ(test::message_text(), "[No such buffer]");
+    EXPECT_EQ(find_buffer_by_name("text"), nullptr);
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_EQ(test::buffer_texts(main), Lines{""});
+    ASSERT_NE(kill_ring[kill_ring_index], nullptr);
+    EXPECT_EQ(test::stored_text(kill_ring[kill_ring_index]->address), "b");
+    EXPECT_EQ(tmp_listing(), std::vector<std::string>{});
 }
 
 TEST_F(Process, OutputCutByALineTooLongMakesASaveAskFirst) {

@@ -1,6 +1,8 @@
 // Questions on the message line: answers, defaults, the abort key, the
 // history, $NAME expansion, the yes/no question, and what every way out of a
 // prompt puts back.
+#include "command/prompt.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "command/init_file.h"
 #include "command/key_reader.h"
 #include "command/numeric_arg.h"
-#include "command/prompt.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "display/window_commands.h"
@@ -23,6 +24,7 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "support/editor_session.h"
+#include "support/probes.h"
 #include "support/scripted_console.h"
 #include "support/session_fixture.h"
 #include "support/store_check.h"
@@ -234,6 +236,21 @@ TEST_F(Prompt, APercentInThePromptIsShownAsItIs) {
     test::console().type("x\r");
     ask(nullptr, "%s", "50% of %d ");
     EXPECT_EQ(test::message_text(), "50% of %d x");
+}
+
+// Making *minibuf* for the history runs its auto-execute entries, which may
+// kill the buffer the history comes back to: it comes back to the window's
+// buffer, never stays in *minibuf*.
+TEST_F(Prompt, HistoryWhoseBufferIsKilledComesBackToTheWindowsBuffer) {
+    if (minibuf_buffer) kill_buffer(minibuf_buffer);
+    test::make_buffer("doomed", {"text"});
+    test::ProbeTargets targets({"doomed"});
+    test::AutoExecuteFor entry(&test::kill_probe);
+    EXPECT_EQ(test::unwind_code([] { add_minibuf_history("a.c", 1); }), 0) << test::message_text();
+    EXPECT_EQ(find_buffer_by_name("doomed"), nullptr);
+    EXPECT_EQ(current_buffer, asker);
+    EXPECT_EQ(current_window->buffer, asker);
+    EXPECT_STORE_SOUND();
 }
 
 struct HistoryCase {

@@ -1,6 +1,8 @@
 // Typeout: pages over the screen with "--more--", the keys that end a
 // listing, pieces of lines, and typeout into a buffer that never empties a
 // buffer holding the user's text.
+#include "display/typeout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,12 +11,12 @@
 #include "command/key_reader.h"
 #include "command/prompt.h"
 #include "display/message.h"
-#include "display/typeout.h"
 #include "display/window.h"
 #include "store/buffer.h"
 #include "store/build.h"
 #include "store/point.h"
 #include "support/editor_session.h"
+#include "support/probes.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "terminal/screen.h"
@@ -126,6 +128,21 @@ TEST_F(Typeout, IntoABufferShownInAnotherWindow) {
     typeout("only");
     typeout_stop();
     EXPECT_EQ(test::buffer_texts(listing), (std::vector<std::string>{"only", ""}));
+    EXPECT_STORE_SOUND();
+}
+
+// Making the listing's buffer runs its auto-execute entries, which may delete
+// the window the listing started in: it is not selected again.
+TEST_F(Typeout, AWindowDeletedWhileTheBufferIsMadeIsNotSelectedAgain) {
+    send_typeout_to_buffer = 1;
+    test::AutoExecuteFor entry(test::command_named("delete-other-windows"));
+    typeout_start("Listing", 1);
+    typeout("only");
+    typeout_stop();
+    ASSERT_EQ(test::window_count(), 1);
+    EXPECT_EQ(current_window, first_window);
+    EXPECT_STREQ(current_window->buffer->name, "Listing");
+    EXPECT_EQ(current_buffer, current_window->buffer);
     EXPECT_STORE_SOUND();
 }
 
