@@ -69,6 +69,8 @@ void free_all_windows() {
 void free_all_buffers() {
     for (Buffer* b = buffer_list; b;) {
         Buffer* next = b->next;
+        // Whatever holds its lines lets go of them, as for a killed buffer.
+        buffer_leaving(b);
         free_lines(b->first_line);
         for (Mark* m = b->marks; m;) {
             Mark* after = m->next;
