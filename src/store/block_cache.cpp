@@ -36,7 +36,6 @@ char* tmp_file_name = nullptr;
 void (*block_io)(CacheBlock* block, int operation) = first_transfer_block;
 char tmp_file_pathname[path_storage_size] = ".";
 int tmp_read_incomplete = 0;
-TmpFileFaults tmp_file_faults;
 
 namespace {
 
@@ -46,13 +45,6 @@ constexpr int longest_stored_text = cache_block_size - 1;
 
 // The cleanup slot of the platform under which the file is registered.
 int tmp_file_cleanup_slot = -1;
-
-// A fault is due when its count is not 0; a positive count is used up.
-bool fault_due(int& count) {
-    if (count == 0) return false;
-    if (count > 0) --count;
-    return true;
-}
 
 CacheBlock*& hash_chain(int block) {
     return cache_hash[block % cache_hash_chains];
@@ -237,16 +229,12 @@ void flush_block_cache() {
 
 void transfer_block(CacheBlock* b, int operation) {
     long where = static_cast<long>(b->block) * cache_block_size;
-    std::size_t want = cache_block_size;
     int done = -1;
     if (platform::dos_seek(tmp_file_handle, where, platform::seek_set) == where) {
-        if (operation == block_read) {
-            if (fault_due(tmp_file_faults.short_read)) want = cache_block_size / 4;
-            done = platform::dos_read(tmp_file_handle, b->data, want);
-        } else {
-            if (fault_due(tmp_file_faults.short_write)) want = cache_block_size / 4;
-            done = platform::dos_write(tmp_file_handle, b->data, want);
-        }
+        if (operation == block_read)
+            done = platform::dos_read(tmp_file_handle, b->data, cache_block_size);
+        else
+            done = platform::dos_write(tmp_file_handle, b->data, cache_block_size);
     }
     if (done != cache_block_size)
         error("[Tmp file %s error; to continue editing would be dangerous]",
@@ -260,7 +248,6 @@ void first_transfer_block(CacheBlock* b, int operation) {
 }
 
 void create_tmp_file() {
-    if (fault_due(tmp_file_faults.refuse_creation)) cannot_create();
     // The template, "%s/%s" of the directory and "wenxXXXXXX"; a directory
     // too long for it is refused, never cut.
     char name[path_storage_size];

@@ -72,16 +72,6 @@ extern char tmp_file_pathname[path_storage_size];
 // with stream_flag_nul_dropped instead.)
 extern int tmp_read_incomplete;
 
-// Failures of the temporary file that tests inject.  Each count is the number
-// of coming attempts that fail (-1: every attempt until set back to 0):
-// creation refused, a read or a write cut short.
-struct TmpFileFaults {
-    int refuse_creation = 0;
-    int short_read = 0;
-    int short_write = 0;
-};
-extern TmpFileFaults tmp_file_faults;
-
 // Sets the cache up as at start: blocks 63..0, all clean and zero, no file
 // (an open one is closed and removed), next_tmp_offset 1.
 void init_block_cache();
