@@ -101,13 +101,12 @@ int inject_file_fault(const FileFault& fault) {
 
 int file_fault_seen(int fault) {
     return fault >= 0 && std::size_t(fault) < g_faults.size() ? g_faults[std::size_t(fault)].seen
-                                                             : 0;
+                                                              : 0;
 }
 
 int file_fault_failed(int fault) {
-    return fault >= 0 && std::size_t(fault) < g_faults.size()
-               ? g_faults[std::size_t(fault)].failed
-               : 0;
+    return fault >= 0 && std::size_t(fault) < g_faults.size() ? g_faults[std::size_t(fault)].failed
+                                                              : 0;
 }
 
 void clear_file_faults() {

@@ -31,7 +31,7 @@ struct PlatformFaults : ::testing::Test {
 struct CallCase {
     FileCall call;
     const char* what;
-    std::function<int()> make;          // the call; its result
+    std::function<int()> make;  // the call; its result
     std::function<bool()> nothing_done;
 };
 

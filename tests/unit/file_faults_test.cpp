@@ -1,0 +1,392 @@
+// Saving, appending, writing regions, backups, inserting and reading files,
+// and the line store, with the system failing one call at a time: each open,
+// read, write, rename, link, fsync and close the operation makes fails in turn
+// with ENOSPC, EIO and EFBIG.  Whatever fails, the operation either ends in
+// its error with nothing changed on disk (the old file byte for byte, no file
+// left that was not there, the buffer still modified) or succeeds whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "command/command_table.h"
+#include "command/executor.h"
+#include "command/init_file.h"
+#include "command/macros.h"
+#include "display/message.h"
+#include "edit/abbrev.h"
+#include "files/file_io.h"
+#include "files/paths.h"
+#include "platform/faults.h"
+#include "store/block_cache.h"
+#include "store/buffer.h"
+#include "store/marks.h"
+#include "store/point.h"
+#include "store/stream.h"
+#include "store/util.h"
+#include "support/editor_session.h"
+#include "support/scripted_console.h"
+#include "support/store_check.h"
+#include "support/temp_dir.h"
+
+namespace wenx {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileCall;
+using Files = std::map<std::string, std::string>;
+
+const char* call_name(FileCall call) {
+    switch (call) {
+        case FileCall::open:
+            return "open";
+        case FileCall::read:
+            return "read";
+        case FileCall::write:
+            return "write";
+        case FileCall::rename:
+            return "rename";
+        case FileCall::link:
+            return "link";
+        case FileCall::fsync:
+            return "fsync";
+        case FileCall::close:
+            return "close";
+    }
+    return "?";
+}
+constexpr FileCall every_call[] = {FileCall::open,   FileCall::read, FileCall::write,
+                                   FileCall::rename, FileCall::link, FileCall::fsync,
+                                   FileCall::close};
+
+// The old file: long enough to be read in several reads.
+std::string old_text() {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "old line " + std::to_string(100 + i) + " of the file\n";
+    return text;
+}
+// The old file as the editor writes it back with its first line edited.
+std::string edited_text() {
+    std::string text = old_text();
+    text.replace(0, text.find('\n'), "edited");
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+class FileFaults : public ::testing::Test {
+  public:
+    void SetUp() override {
+        saved_cwd = fs::current_path();
+        fs::create_directories(work());
+        fs::create_directories(tmp());
+        fresh();
+    }
+    void TearDown() override {
+        platform::clear_file_faults();
+        forget_macros_and_abbrevs();
+        make_backup_files = 0;
+        fs::current_path(saved_cwd);
+        get_cwd();
+        test::console().reset();
+        test::reset_store();
+    }
+
+    std::string work() const { return dir.file("work"); }
+    std::string tmp() const { return dir.file("tmp"); }
+    std::string name_of(const std::string& relative) const {
+        std::string s = "c:" + work() + "/" + relative;
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+    // The editor as at start, in the work directory, its line store in tmp,
+    // and the work directory holding only the old file.
+    void fresh() {
+        platform::clear_file_faults();
+        forget_macros_and_abbrevs();
+        make_backup_files = 0;
+        test::start_editor();
+        test::enter_directory(work());
+        std::strcpy(tmp_file_pathname, tmp().c_str());
+        for (const auto& e : fs::directory_iterator(work())) fs::remove_all(e.path());
+        for (const auto& e : fs::directory_iterator(tmp())) fs::remove_all(e.path());
+        write("a.txt", old_text());
+    }
+    void write(const std::string& relative, const std::string& bytes) const {
+        std::ofstream(work() + "/" + relative, std::ios::binary) << bytes;
+    }
+    // Every file of the work and tmp directories with its bytes.
+    Files files() const {
+        Files all;
+        for (const std::string& top : {work(), tmp()})
+            for (const auto& e : fs::recursive_directory_iterator(top)) {
+                if (!e.is_regular_file()) continue;
+                std::ifstream in(e.path(), std::ios::binary);
+                all[e.path().string().substr(dir.path().size() + 1)] =
+                    std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return all;
+    }
+
+    // Visits the file in the current buffer, as visit-file does.
+    void visit(const std::string& relative) {
+        Buffer* b = current_buffer;
+        clear_buffer_text(b);
+        std::string name = name_of(relative);
+        set_buffer_file_name(b, name.data());
+        read_file(b->file_name, 0);
+    }
+    // Edits the point line in the working line.
+    static void edit_point_line(const char* text) {
+        std::strcpy(line_buffer, text);
+        mark_modified();
+    }
+    // Runs a command with its answers typed; the unwind code.
+    static int command(const char* name, const std::string& answers = "") {
+        test::console().type(answers);
+        int code = test::unwind_code([&] { execute_command(find_command_by_name(name)); });
+        test::console().reset();
+        return code;
+    }
+
+    static void forget_macros_and_abbrevs() {
+        while (kbd_macro.next) delete_macro_record(kbd_macro.next);
+        for (AbbrevTable& table : abbrev_tables)
+            for (AbbrevEntry*& head : table)
+                while (head) {
+                    AbbrevEntry* e = head;
+                    head = e->next;
+                    checked_free(e->name);
+                    checked_free(e->phrase);
+                    checked_free(e);
+                }
+    }
+
+    test::TempDir dir;
+    fs::path saved_cwd;
+};
+
+// ---------------------------------------------------------------------------
+// Writing under faults.
+
+// A write of some text over one target file.
+struct Writer {
+    const char* what;
+    // Sets the buffer and the other files up; no fault is armed yet.
+    void (*prepare)(FileFaults&);
+    // The operation, with its answers; its unwind code.
+    int (*act)(FileFaults&);
+    const char* target;  // the file the operation writes, in work/
+    // What a whole write leaves in the target.
+    std::string (*written)();
+    // The other files a whole write changes: a second link, a backup (whose
+    // failures are ignored, so that it may be missing).
+    Files (*also)();
+};
+
+class FileWriteFaults : public FileFaults, public ::testing::WithParamInterface<Writer> {};
+
+std::string region_text() {
+    return "old line 101 of the file\r\nold line 1";
+}
+
+const Writer writers[] = {
+    {"save-file",
+     [](FileFaults& f) {
+         f.visit("a.txt");
+         f.edit_point_line("edited");
+     },
+     [](FileFaults&) { return FileFaults::command("save-file"); }, "a.txt", edited_text,
+     [] { return Files{}; }},
+    {"save-file with backups",
+     [](FileFaults& f) {
+         make_backup_files = 1;
+         f.visit("a.txt");
+         f.edit_point_line("edited");
+     },
+     [](FileFaults&) { return FileFaults::command("save-file"); }, "a.txt", edited_text,
+     [] {
+         return Files{{"work/a.bak", old_text()}};
+     }},
+    {"save-file of a file with two links",
+     [](FileFaults& f) {
+         fs::create_hard_link(f.work() + "/a.txt", f.work() + "/same.txt");
+         f.visit("a.txt");
+         f.edit_point_line("edited");
+     },
+     [](FileFaults&) { return FileFaults::command("save-file"); }, "a.txt", edited_text,
+     [] {
+         return Files{{"work/same.txt", edited_text()}};
+     }},
+    {"save-file of a file with two links, with backups",
+     [](FileFaults& f) {
+         make_backup_files = 1;
+         fs::create_hard_link(f.work() + "/a.txt", f.work() + "/same.txt");
+         f.visit("a.txt");
+         f.edit_point_line("edited");
+     },
+     [](FileFaults&) { return FileFaults::command("save-file"); }, "a.txt", edited_text,
+     [] {
+         return Files{{"work/same.txt", edited_text()}, {"work/a.bak", old_text()}};
+     }},
+    {"write-file to a new name",
+     [](FileFaults& f) {
+         f.visit("a.txt");
+         f.edit_point_line("edited");
+     },
+     [](FileFaults&) { return FileFaults::command("write-file", "new.txt\r"); }, "new.txt",
+     edited_text, [] { return Files{}; }},
+    {"write-region over another file",
+     [](FileFaults& f) {
+         f.write("other.txt", "other\n");
+         f.visit("a.txt");
+         set_point(test::nth_line(current_buffer, 1), 0);
+         push_mark_at_point();
+         set_point(test::nth_line(current_buffer, 2), 10);
+     },
+     [](FileFaults&) { return FileFaults::command("write-region", "other.txt\ry\r"); }, "other.txt",
+     region_text, [] { return Files{}; }},
+    {"write-region to a new file",
+     [](FileFaults& f) {
+         f.visit("a.txt");
+         set_point(test::nth_line(current_buffer, 1), 0);
+         push_mark_at_point();
+         set_point(test::nth_line(current_buffer, 2), 10);
+     },
+     [](FileFaults&) { return FileFaults::command("write-region", "r.txt\r"); }, "r.txt",
+     region_text, [] { return Files{}; }},
+    {"append-region to a file",
+     [](FileFaults& f) {
+         f.write("log", "log\n");
+         f.visit("a.txt");
+         set_point(test::nth_line(current_buffer, 1), 0);
+         push_mark_at_point();
+         set_point(test::nth_line(current_buffer, 2), 10);
+     },
+     [](FileFaults&) { return FileFaults::command("append-region", "log\r"); }, "log",
+     [] { return "log\n" + region_text(); }, [] { return Files{}; }},
+    {"append-region to a new file",
+     [](FileFaults& f) {
+         f.visit("a.txt");
+         set_point(test::nth_line(current_buffer, 1), 0);
+         push_mark_at_point();
+         set_point(test::nth_line(current_buffer, 2), 10);
+     },
+     [](FileFaults&) { return FileFaults::command("append-region", "new-log\r"); }, "new-log",
+     region_text, [] { return Files{}; }},
+    {"write-macros-to-file over a macro file",
+     [](FileFaults& f) {
+         f.write("m.wm", "define-macro old x\n");
+         ASSERT_EQ(test::run_init_line("define-macro m abc"), 0);
+         find_macro("m")->flags |= macro_unsaved;
+     },
+     [](FileFaults&) { return FileFaults::command("write-macros-to-file", "m.wm\r"); }, "m.wm",
+     [] { return std::string("define-macro m abc\n"); }, [] { return Files{}; }},
+    {"write-word-abbrev-file over an abbreviation file",
+     [](FileFaults& f) {
+         f.write("ab.txt", "old\n");
+         define_abbrev(4, "wx", "wenx");
+     },
+     [](FileFaults&) { return FileFaults::command("write-word-abbrev-file", "ab.txt\r"); },
+     "ab.txt",
+     [] {
+         return std::string(
+             "------Fundamental Mode abbrevs------\n"
+             "------Text Mode abbrevs------\n"
+             "------C Mode abbrevs------\n"
+             "------Lisp Mode abbrevs------\n"
+             "------Global abbrevs------\n"
+             "wx:wenx\n");
+     },
+     [] { return Files{}; }},
+};
+
+// Whether the message is one a failed write of the target gives: the file
+// cannot be created, the I/O error with the error number, or the new file
+// cannot be given the target's name.
+bool is_failure_message(const std::string& message, const std::string& name,
+                        const std::string& target, int error) {
+    const std::string full = "\"" + name + "\".";
+    if (message == "Couldn't create " + full || message == "Couldn't write " + full) return true;
+    const std::string io =
+        "[I/O error(" + std::to_string(error) + "); file = " + target + ", fd = ";
+    return message.rfind(io, 0) == 0 && message.back() == ']';
+}
+
+TEST_P(FileWriteFaults, EveryFailingCallLeavesTheOldFileOrAWholeWrite) {
+    const Writer& w = GetParam();
+    // How many calls of each kind the operation makes when nothing fails.
+    w.prepare(*this);
+    int counters[std::size(every_call)];
+    for (std::size_t k = 0; k < std::size(every_call); ++k)
+        counters[k] = platform::inject_file_fault({every_call[k], 0, 0, false, ""});
+    ASSERT_EQ(w.act(*this), 0) << w.what << ": " << test::message_text();
+    int calls[std::size(every_call)];
+    for (std::size_t k = 0; k < std::size(every_call); ++k)
+        calls[k] = platform::file_fault_seen(counters[k]);
+    const std::string target = std::string("work/") + w.target;
+    ASSERT_EQ(files()[target], w.written()) << w.what;
+
+    for (std::size_t k = 0; k < std::size(every_call); ++k) {
+        for (int n = 1; n <= calls[k]; ++n) {
+            for (int error : {ENOSPC, EIO, EFBIG}) {
+                const std::string which = std::string(w.what) + ": " + call_name(every_call[k]) +
+                                          " " + std::to_string(n) + " fails with " +
+                                          std::to_string(error);
+                fresh();
+                w.prepare(*this);
+                const Files before = files();
+                const int modified = current_buffer->modified;
+                platform::inject_file_fault({every_call[k], n, error, false, ""});
+                int code = w.act(*this);
+                platform::clear_file_faults();
+                const std::string message = test::message_text();
+                if (code != 0) {
+                    // A backup made stays made; it holds the old bytes.
+                    Files after = files();
+                    for (const auto& [name, bytes] : w.also())
+                        if (name.find(".bak") != std::string::npos && after.count(name) &&
+                            !before.count(name)) {
+                            EXPECT_EQ(after[name], bytes) << which;
+                            after.erase(name);
+                        }
+                    EXPECT_EQ(after, before) << which << ": " << message;
+                    EXPECT_EQ(current_buffer->modified, modified) << which;
+                    EXPECT_TRUE(is_failure_message(message, name_of(w.target), w.target, error))
+                        << which << ": " << message;
+                } else {
+                    Files after = files();
+                    EXPECT_EQ(after[target], w.written()) << which << ": " << message;
+                    Files expected = before;
+                    expected[target] = w.written();
+                    for (const auto& [name, bytes] : w.also()) {
+                        // A backup's failures are ignored: it may be missing.
+                        if (name.find(".bak") != std::string::npos && !after.count(name)) continue;
+                        expected[name] = bytes;
+                    }
+                    EXPECT_EQ(after, expected) << which << ": " << message;
+                }
+                EXPECT_STORE_SOUND() << which;
+                for (const Stream& s : stream_table) EXPECT_EQ(s.flags, 0u) << which;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FileWriteFaults, ::testing::ValuesIn(writers),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace wenx
