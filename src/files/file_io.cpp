@@ -608,9 +608,14 @@ void read_file(const char* name, int insert) {
     get_line(start_line->address, line_buffer);
     line_buffer_changed = 0;
     bool nul_dropped = (stream->flags & stream_flag_nul_dropped) != 0;
+    int read_error = (stream->flags & stream_flag_error) ? stream->read_error : 0;
     close_file(stream);
     // Said after the counts, which still count every byte of the file.
     if (nul_dropped) message_append(" [NUL removed]");
+    // The stream showed the read error on the terminal, where the next
+    // redisplay overwrites it; the message keeps it, so that what was read
+    // is not taken for the whole file.
+    if (read_error) message_append(" [Read error %d]", read_error);
     if (!insert && whole) b->not_read_whole = 0;
 }
 

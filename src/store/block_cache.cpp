@@ -428,7 +428,9 @@ int read_line_to_tmp(Line* line, Stream* stream) {
             request_bell();
             return -1;
         case end_of_file:
-            if (stored > 0) message_append(" [Incomplete last line]");
+            // A read that failed is no end of the file.
+            if (stored > 0 && !(stream->flags & stream_flag_error))
+                message_append(" [Incomplete last line]");
             return -1;
         case complete:
             break;

@@ -26,6 +26,7 @@
 #include "platform/faults.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/build.h"
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
@@ -387,6 +388,99 @@ INSTANTIATE_TEST_SUITE_P(Writers, FileWriteFaults, ::testing::ValuesIn(writers),
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+// ---------------------------------------------------------------------------
+// Reading under faults.
+
+// Visiting and inserting the old file with each open and read failing: what
+// was read stays, the terminal shows the read error and so does the message
+// line after the counts; a visited buffer is not read whole, so a save asks
+// before it writes over the file.
+TEST_F(FileFaults, AReadThatFailsKeepsWhatWasReadAndASaveAsks) {
+    const std::vector<std::string> old_lines = [] {
+        std::vector<std::string> lines;
+        std::string text = old_text();
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos;
+             at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        lines.push_back("");
+        return lines;
+    }();
+    // The reads a visit makes: the file's blocks and the end of the file.
+    int reads = platform::inject_file_fault({FileCall::read, 0, 0, false, ""});
+    visit("a.txt");
+    const int calls = platform::file_fault_seen(reads);
+    ASSERT_GE(calls, 3);
+    ASSERT_EQ(test::buffer_texts(current_buffer), old_lines);
+
+    struct Case {
+        FileCall call;
+        int nth;
+    };
+    std::vector<Case> cases = {{FileCall::open, 1}};
+    for (int n = 1; n <= calls; ++n) cases.push_back({FileCall::read, n});
+    for (bool insert : {false, true}) {
+        for (const Case& c : cases) {
+            for (int error : {EIO, ENOSPC, EFBIG}) {
+                const std::string which = std::string(insert ? "insert " : "visit ") +
+                                          call_name(c.call) + " " + std::to_string(c.nth) +
+                                          " fails with " + std::to_string(error);
+                fresh();
+                Buffer* b = current_buffer;
+                if (insert) b = test::make_buffer("text", {"hello world"});
+                set_point(b->first_line, 5);
+                test::console().take_output();
+                platform::inject_file_fault({c.call, c.nth, error, false, ""});
+                if (insert)
+                    read_file(name_of("a.txt").c_str(), 1);
+                else
+                    visit("a.txt");
+                platform::clear_file_faults();
+                flush_terminal();
+                const std::string message = test::message_text();
+                const std::vector<std::string> lines = test::buffer_texts(b);
+                if (c.call == FileCall::open) {
+                    EXPECT_EQ(message, "Couldn't open \"" + name_of("a.txt") + "\".") << which;
+                    EXPECT_EQ(lines, insert ? std::vector<std::string>{"hello world"}
+                                            : std::vector<std::string>{""})
+                        << which;
+                    EXPECT_EQ(b->modified, 0) << which;
+                } else {
+                    const std::string read_error = "[Read error " + std::to_string(error) + "]";
+                    // (wenx-pc shows it through its video BIOS.)
+                    if (!pc_build) {
+                        EXPECT_NE(test::console().output().find(read_error), std::string::npos)
+                            << which << ": shown on the terminal";
+                    }
+                    EXPECT_EQ(message.substr(message.size() - read_error.size() - 1),
+                              " " + read_error)
+                        << which << ": and kept on the message line: " << message;
+                    // What was read is the file's first lines, the last one
+                    // perhaps cut.
+                    std::size_t got = lines.size();
+                    ASSERT_GE(got, 1u) << which;
+                    if (!insert) {
+                        for (std::size_t i = 0; i + 1 < got; ++i)
+                            EXPECT_EQ(lines[i], old_lines[i]) << which;
+                        EXPECT_EQ(old_lines[got - 1].rfind(lines[got - 1], 0), 0u) << which;
+                    }
+                    EXPECT_EQ(b->modified, insert && c.nth > 1 ? 1 : 0) << which;
+                }
+                EXPECT_STORE_SOUND() << which;
+                for (const Stream& s : stream_table) EXPECT_EQ(s.flags, 0u) << which;
+                if (insert) continue;
+                EXPECT_EQ(b->not_read_whole, 1) << which;
+                // The save asks; refused, it writes nothing.
+                edit_point_line("edited");
+                EXPECT_EQ(command("save-file", "n\r"), unwind_complaint) << which;
+                EXPECT_EQ(test::message_text(), "\"a.txt\" was not read whole; write it anyway? n")
+                    << which;
+                EXPECT_EQ(files(), (Files{{"work/a.txt", old_text()}})) << which;
+                EXPECT_EQ(b->modified, 1) << which;
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace wenx
