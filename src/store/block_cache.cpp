@@ -45,6 +45,8 @@ constexpr int longest_stored_text = cache_block_size - 1;
 
 // The cleanup slot of the platform under which the file is registered.
 int tmp_file_cleanup_slot = -1;
+// The length the file has at least: the end of the highest block written.
+long tmp_file_written = 0;
 
 CacheBlock*& hash_chain(int block) {
     return cache_hash[block % cache_hash_chains];
@@ -102,6 +104,49 @@ void abandon_block(CacheBlock* b) {
 void write_block(CacheBlock* b) {
     block_io(b, block_write);
     b->dirty = 0;
+}
+
+// The least recently used block that holds nothing unwritten, or null.
+CacheBlock* least_recent_clean_block() {
+    for (CacheBlock* b = cache_lru_head; b; b = b->lru_next)
+        if (!b->dirty) return b;
+    return nullptr;
+}
+
+// The victim of a miss: the least recently used block, whose eviction writes
+// every dirty block first.  When that write fails (a full disk), a reader
+// still gets its block in place of a clean one, which goes without a write:
+// text already stored stays readable, so that it can still be saved.  A
+// writer gets the error: what it would store has nowhere to go.
+CacheBlock* choose_victim(int dirty) {
+    CacheBlock* b = cache_lru_head;
+    if (!b->dirty) return b;
+    // The message line as it was, for a reader whose access goes on.
+    char message[message_buffer_size];
+    std::memcpy(message, message_buffer, sizeof message);
+    int was_dirty = message_dirty, bell = bell_pending;
+    try {
+        // One burst writes every dirty block, so the evictions that follow
+        // find clean victims until blocks are written into again.
+        flush_block_cache();
+    } catch (const Unwind&) {
+        CacheBlock* clean = dirty ? nullptr : least_recent_clean_block();
+        if (!clean) throw;
+        std::memcpy(message_buffer, message, sizeof message);
+        message_dirty = was_dirty;
+        bell_pending = bell;
+        return clean;
+    }
+    return b;
+}
+
+// Whether the file is still as long as what has been written to it.  A file
+// cut short from outside would otherwise be lengthened again by the next
+// write, with a hole of zeros that reads back as empty texts where the lost
+// ones were.
+bool tmp_file_whole() {
+    long end = platform::dos_seek(tmp_file_handle, 0, platform::seek_end);
+    return end >= tmp_file_written;
 }
 
 [[noreturn]] void cannot_create() {
@@ -169,10 +214,7 @@ char* get_block(std::uint32_t offset, int dirty) {
         if (block > highest_block) highest_block = block;
         b->dirty |= dirty;
     } else {
-        b = cache_lru_head;
-        // One burst writes every dirty block, so the evictions that follow
-        // find clean victims until blocks are written into again.
-        if (b->dirty) flush_block_cache();
+        b = choose_victim(dirty);
         evict_block(b);
         lru_append(b);
         b->dirty = dirty;
@@ -230,12 +272,15 @@ void flush_block_cache() {
 void transfer_block(CacheBlock* b, int operation) {
     long where = static_cast<long>(b->block) * cache_block_size;
     int done = -1;
-    if (platform::dos_seek(tmp_file_handle, where, platform::seek_set) == where) {
+    if ((operation == block_read || tmp_file_whole()) &&
+        platform::dos_seek(tmp_file_handle, where, platform::seek_set) == where) {
         if (operation == block_read)
             done = platform::dos_read(tmp_file_handle, b->data, cache_block_size);
         else
             done = platform::dos_write(tmp_file_handle, b->data, cache_block_size);
     }
+    if (operation == block_write && done == cache_block_size)
+        tmp_file_written = std::max(tmp_file_written, where + cache_block_size);
     if (done != cache_block_size)
         error("[Tmp file %s error; to continue editing would be dangerous]",
               operation == block_read ? "READ" : "WRITE");
@@ -283,6 +328,7 @@ void create_tmp_file() {
     tmp_file_name = kept;
     tmp_file_cleanup_slot = slot;
     tmp_file_handle = handle;
+    tmp_file_written = 0;
 }
 
 void close_tmp_file() {

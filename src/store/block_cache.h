@@ -14,7 +14,13 @@
 //   never last_block;
 // - the file exists only once the cache has had to transfer a block; until
 //   then the 64 blocks numbered 63..0 at start-up are the store;
-// - no offset reaches tmp_file_max_blocks blocks.
+// - no offset reaches tmp_file_max_blocks blocks;
+// - a block is written only to a file at least as long as what was written
+//   to it before, so a file cut short from outside is never lengthened again
+//   with zeros that would read back as texts;
+// - a reader's miss is served while any cached block is clean, even when the
+//   dirty ones cannot be written (a full disk): what is stored stays
+//   readable, so that it can be saved.
 // The file's name is absolute and registered with the platform, so it is
 // removed at exit, on SIGTERM and SIGHUP, whatever the working directory.
 #pragma once

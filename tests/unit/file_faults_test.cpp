@@ -5,6 +5,7 @@
 // its error with nothing changed on disk (the old file byte for byte, no file
 // left that was not there, the buffer still modified) or succeeds whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -481,6 +482,131 @@ TEST_F(FileFaults, AReadThatFailsKeepsWhatWasReadAndASaveAsks) {
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// The line store under faults of its temporary file.
+
+// A file of 240 blocks of text: reading it makes the store create its file
+// and send most of the text there.
+std::string big_text() {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(1000 + i) + " " + std::string(390, 'a' + i % 26) + "\n";
+    return text;
+}
+
+struct StoreCase {
+    const char* what;
+    bool linked;  // the file has a second link: a save writes it in place
+    // Armed before the file is read, and after it has been read whole.
+    void (*before_read)(FileFaults&);
+    void (*after_read)(FileFaults&);
+    const char* read_message;  // what the visit ends with ("" for no failure)
+    const char* save_message;
+};
+
+void fail_tmp(FileFaults& f, FileCall call, int nth, int error) {
+    platform::inject_file_fault({call, nth, error, true, f.tmp()});
+}
+
+// Cuts the store's file to nothing, as something outside the editor might,
+// and stores more text, so that the store writes blocks past the cut.
+void cut_tmp_file(FileFaults&) {
+    ASSERT_EQ(truncate(tmp_file_name, 0), 0);
+    int code = test::unwind_code([] {
+        for (int i = 0; i < 200; ++i) put_line(std::string(400, 'z').c_str());
+    });
+    EXPECT_EQ(code, unwind_error);
+    EXPECT_EQ(test::message_text(),
+              "[Tmp file WRITE error; to continue editing would be dangerous]");
+}
+
+const StoreCase store_cases[] = {
+    {"the directory cannot take the temporary file", false,
+     [](FileFaults& f) { fail_tmp(f, FileCall::open, 1, ENOSPC); }, [](FileFaults&) {},
+     "Warning: cannot create tmp file!", ""},
+    {"the temporary file's disk fills up", false,
+     [](FileFaults& f) { fail_tmp(f, FileCall::write, 70, ENOSPC); }, [](FileFaults&) {},
+     "[Tmp file WRITE error; to continue editing would be dangerous]", ""},
+    {"the temporary file cannot be read", false, [](FileFaults&) {},
+     [](FileFaults& f) { fail_tmp(f, FileCall::read, 1, EIO); }, "",
+     "[Tmp file READ error; to continue editing would be dangerous]"},
+    {"the temporary file cannot be read, the file saved in place", true, [](FileFaults&) {},
+     [](FileFaults& f) { fail_tmp(f, FileCall::read, 1, EIO); }, "",
+     "[Tmp file READ error; to continue editing would be dangerous]"},
+    {"the temporary file cut short from outside", false, [](FileFaults&) {}, cut_tmp_file, "",
+     "[Tmp file WRITE error; to continue editing would be dangerous]"},
+    {"the temporary file cut short from outside, the file saved in place", true,
+     [](FileFaults&) {}, cut_tmp_file, "",
+     "[Tmp file WRITE error; to continue editing would be dangerous]"},
+};
+
+class LineStoreFaults : public FileFaults, public ::testing::WithParamInterface<StoreCase> {};
+
+// Whatever the store's file does, the store says so in its own words, what it
+// holds reads back as it was stored, and no save writes anything but the
+// buffer's text: a save that cannot have it fails and leaves the file as it
+// was.
+TEST_P(LineStoreFaults, TheStoreSaysSoAndNoFileGetsWhatItLost) {
+    const StoreCase& c = GetParam();
+    write("a.txt", big_text());
+    if (c.linked) fs::create_hard_link(work() + "/a.txt", work() + "/same.txt");
+    c.before_read(*this);
+    int code = test::unwind_code([this] { visit("a.txt"); });
+    Buffer* b = current_buffer;
+    const std::vector<std::string> held = test::buffer_texts(b);
+    if (*c.read_message) {
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(test::message_text(), c.read_message);
+        EXPECT_EQ(b->not_read_whole, 1);
+    } else {
+        ASSERT_EQ(code, 0) << test::message_text();
+        ASSERT_NE(tmp_file_handle, -1);
+        ASSERT_EQ(held.size(), 301u);
+    }
+    // What was read is the file's first lines, each one whole.
+    std::string text = big_text();
+    for (std::size_t i = 0; i + 1 < held.size(); ++i)
+        ASSERT_EQ(held[i] + "\n", text.substr(i * 401, 401)) << i;
+    c.after_read(*this);
+
+    // Editing goes on at the end of the buffer; then the save.
+    set_point(b->last_line, 0);
+    edit_point_line("the end");
+    int saved = command("save-file", "y\r");
+    platform::clear_file_faults();
+    if (*c.save_message) {
+        EXPECT_NE(saved, 0);
+        EXPECT_EQ(test::message_text(), c.save_message);
+        EXPECT_EQ(b->modified, 1);
+        Files expected{{"work/a.txt", big_text()}};
+        if (c.linked) expected["work/same.txt"] = big_text();
+        Files after = files();
+        for (auto it = after.begin(); it != after.end();)
+            it = it->first.rfind("tmp/", 0) == 0 ? after.erase(it) : std::next(it);
+        EXPECT_EQ(after, expected) << "the file as it was, and nothing beside it";
+    } else {
+        // What the store holds is written, all of it.
+        EXPECT_EQ(saved, 0) << test::message_text();
+        EXPECT_EQ(test::message_text(),
+                  "\"a.txt\" " + std::to_string(held.size()) + " lines, " +
+                      std::to_string((held.size() - 1) * 401 + 8) + " characters.");
+        std::string written = dir.read("work/a.txt");
+        std::string expected;
+        for (std::size_t i = 0; i + 1 < held.size(); ++i) expected += held[i] + "\r\n";
+        expected += "the end\r\n";
+        EXPECT_EQ(written, expected);
+    }
+    EXPECT_STORE_SOUND();
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, LineStoreFaults, ::testing::ValuesIn(store_cases),
+                         [](const ::testing::TestParamInfo<StoreCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace wenx
