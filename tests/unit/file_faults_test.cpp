@@ -536,9 +536,8 @@ const StoreCase store_cases[] = {
      "[Tmp file READ error; to continue editing would be dangerous]"},
     {"the temporary file cut short from outside", false, [](FileFaults&) {}, cut_tmp_file, "",
      "[Tmp file WRITE error; to continue editing would be dangerous]"},
-    {"the temporary file cut short from outside, the file saved in place", true,
-     [](FileFaults&) {}, cut_tmp_file, "",
-     "[Tmp file WRITE error; to continue editing would be dangerous]"},
+    {"the temporary file cut short from outside, the file saved in place", true, [](FileFaults&) {},
+     cut_tmp_file, "", "[Tmp file WRITE error; to continue editing would be dangerous]"},
 };
 
 class LineStoreFaults : public FileFaults, public ::testing::WithParamInterface<StoreCase> {};
@@ -588,9 +587,9 @@ TEST_P(LineStoreFaults, TheStoreSaysSoAndNoFileGetsWhatItLost) {
     } else {
         // What the store holds is written, all of it.
         EXPECT_EQ(saved, 0) << test::message_text();
-        EXPECT_EQ(test::message_text(),
-                  "\"a.txt\" " + std::to_string(held.size()) + " lines, " +
-                      std::to_string((held.size() - 1) * 401 + 8) + " characters.");
+        EXPECT_EQ(test::message_text(), "\"a.txt\" " + std::to_string(held.size()) + " lines, " +
+                                            std::to_string((held.size() - 1) * 401 + 8) +
+                                            " characters.");
         std::string written = dir.read("work/a.txt");
         std::string expected;
         for (std::size_t i = 0; i + 1 < held.size(); ++i) expected += held[i] + "\r\n";
