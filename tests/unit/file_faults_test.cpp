@@ -1,9 +1,13 @@
-// Saving, appending, writing regions, backups, inserting and reading files,
-// and the line store, with the system failing one call at a time: each open,
-// read, write, rename, link, fsync and close the operation makes fails in turn
-// with ENOSPC, EIO and EFBIG.  Whatever fails, the operation either ends in
-// its error with nothing changed on disk (the old file byte for byte, no file
-// left that was not there, the buffer still modified) or succeeds whole.
+// Saving, appending, writing regions, backups, macro and abbreviation files,
+// inserting and reading files, and the line store, with the system failing
+// one call at a time: each open, read, write, rename, link, fsync and close an
+// operation makes fails in turn with ENOSPC, EIO and EFBIG.  A write either
+// ends in its error with nothing changed on disk (the old file byte for byte,
+// no file left that was not there, the buffer still modified) or succeeds
+// whole.  A read keeps what it read, says so, and leaves the buffer not read
+// whole.  The store's file failing (no room for it, a full disk, unreadable,
+// cut short from outside) gives the store's messages, and no save writes
+// anything but the buffer's text.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
