@@ -45,8 +45,18 @@ constexpr int longest_stored_text = cache_block_size - 1;
 
 // The cleanup slot of the platform under which the file is registered.
 int tmp_file_cleanup_slot = -1;
-// The length the file has at least: the end of the highest block written.
-long tmp_file_written = 0;
+// A check value of each block as last written to the file (0: never
+// written), so that a block read back that is not what was written (the file
+// cut short from outside and lengthened again by a later write, with zeros)
+// is a read error rather than texts.
+std::uint32_t written_check[tmp_file_max_blocks];
+
+std::uint32_t check_value(const unsigned char* data) {
+    // FNV-1a; never 0, which stands for "never written".
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < cache_block_size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h ? h : 1;
+}
 
 CacheBlock*& hash_chain(int block) {
     return cache_hash[block % cache_hash_chains];
@@ -138,15 +148,6 @@ CacheBlock* choose_victim(int dirty) {
         return clean;
     }
     return b;
-}
-
-// Whether the file is still as long as what has been written to it.  A file
-// cut short from outside would otherwise be lengthened again by the next
-// write, with a hole of zeros that reads back as empty texts where the lost
-// ones were.
-bool tmp_file_whole() {
-    long end = platform::dos_seek(tmp_file_handle, 0, platform::seek_end);
-    return end >= tmp_file_written;
 }
 
 [[noreturn]] void cannot_create() {
@@ -272,15 +273,19 @@ void flush_block_cache() {
 void transfer_block(CacheBlock* b, int operation) {
     long where = static_cast<long>(b->block) * cache_block_size;
     int done = -1;
-    if ((operation == block_read || tmp_file_whole()) &&
-        platform::dos_seek(tmp_file_handle, where, platform::seek_set) == where) {
+    if (platform::dos_seek(tmp_file_handle, where, platform::seek_set) == where) {
         if (operation == block_read)
             done = platform::dos_read(tmp_file_handle, b->data, cache_block_size);
         else
             done = platform::dos_write(tmp_file_handle, b->data, cache_block_size);
     }
-    if (operation == block_write && done == cache_block_size)
-        tmp_file_written = std::max(tmp_file_written, where + cache_block_size);
+    std::uint32_t& check = written_check[b->block];
+    if (done == cache_block_size) {
+        if (operation == block_write)
+            check = check_value(b->data);
+        else if (check != 0 && check != check_value(b->data))
+            done = -1;
+    }
     if (done != cache_block_size)
         error("[Tmp file %s error; to continue editing would be dangerous]",
               operation == block_read ? "READ" : "WRITE");
@@ -328,7 +333,7 @@ void create_tmp_file() {
     tmp_file_name = kept;
     tmp_file_cleanup_slot = slot;
     tmp_file_handle = handle;
-    tmp_file_written = 0;
+    std::fill(std::begin(written_check), std::end(written_check), 0u);
 }
 
 void close_tmp_file() {

@@ -15,9 +15,9 @@
 // - the file exists only once the cache has had to transfer a block; until
 //   then the 64 blocks numbered 63..0 at start-up are the store;
 // - no offset reaches tmp_file_max_blocks blocks;
-// - a block is written only to a file at least as long as what was written
-//   to it before, so a file cut short from outside is never lengthened again
-//   with zeros that would read back as texts;
+// - a block read back from the file is the block last written there, or the
+//   read fails: a file cut short from outside (and lengthened again with
+//   zeros by a later write) never reads back as texts;
 // - a reader's miss is served while any cached block is clean, even when the
 //   dirty ones cannot be written (a full disk): what is stored stays
 //   readable, so that it can be saved.

@@ -514,15 +514,12 @@ void fail_tmp(FileFaults& f, FileCall call, int nth, int error) {
 }
 
 // Cuts the store's file to nothing, as something outside the editor might,
-// and stores more text, so that the store writes blocks past the cut.
+// and stores more text, so that the store writes blocks past the cut and the
+// file has zeros where the lost blocks were.
 void cut_tmp_file(FileFaults&) {
     ASSERT_EQ(truncate(tmp_file_name, 0), 0);
-    int code = test::unwind_code([] {
-        for (int i = 0; i < 200; ++i) put_line(std::string(400, 'z').c_str());
-    });
-    EXPECT_EQ(code, unwind_error);
-    EXPECT_EQ(test::message_text(),
-              "[Tmp file WRITE error; to continue editing would be dangerous]");
+    for (int i = 0; i < 200; ++i) put_line(std::string(400, 'z').c_str());
+    ASSERT_GT(fs::file_size(tmp_file_name), 100u * cache_block_size);
 }
 
 const StoreCase store_cases[] = {
@@ -539,9 +536,9 @@ const StoreCase store_cases[] = {
      [](FileFaults& f) { fail_tmp(f, FileCall::read, 1, EIO); }, "",
      "[Tmp file READ error; to continue editing would be dangerous]"},
     {"the temporary file cut short from outside", false, [](FileFaults&) {}, cut_tmp_file, "",
-     "[Tmp file WRITE error; to continue editing would be dangerous]"},
+     "[Tmp file READ error; to continue editing would be dangerous]"},
     {"the temporary file cut short from outside, the file saved in place", true, [](FileFaults&) {},
-     cut_tmp_file, "", "[Tmp file WRITE error; to continue editing would be dangerous]"},
+     cut_tmp_file, "", "[Tmp file READ error; to continue editing would be dangerous]"},
 };
 
 class LineStoreFaults : public FileFaults, public ::testing::WithParamInterface<StoreCase> {};
