@@ -165,18 +165,18 @@ void cmd_write_macros_to_file() {
     // A line the init-file reader would not run whole is not written: the
     // reading of the file would stop there, losing the macros after it too.
     auto fits = [](const Macro* m) { return macro_line_length(m) <= init_line_longest; };
-    Stream* file = open_file(name, file_io_buffer, file_mode_write, 2, 1);
     const Macro* skipped = nullptr;
-    for (const Macro* m = macro_list; m; m = m->next) {
-        if (m == &kbd_macro) continue;
-        if (fits(m))
-            write_macro_line(file, m);
-        else if (!skipped)
-            skipped = m;
-    }
+    write_file_whole(name, file_io_buffer, [&](Stream* file) {
+        for (const Macro* m = macro_list; m; m = m->next) {
+            if (m == &kbd_macro) continue;
+            if (fits(m))
+                write_macro_line(file, m);
+            else if (!skipped)
+                skipped = m;
+        }
+    });
     // Only a file written whole saves the macros: a failed write raises its
     // error before this and leaves them unsaved.
-    close_file(file);
     for (Macro* m = macro_list; m; m = m->next)
         if (m != &kbd_macro && fits(m)) m->flags &= ~macro_unsaved;
     if (skipped) complain("[Macro \"%s\" is too long to write]", skipped->name);

@@ -168,11 +168,9 @@ void write_abbrev_file(const char* name) {
     // A failed write is an error, whose reload must not throw away the
     // working line's edits.
     save_line_buffer();
-    NewFileGuard created(name);
     unsigned char buffer[abbrev_stream_buffer_size];
-    Stream* stream = open_file(name, buffer, file_mode_write, 2, 1);
     int count = 0;
-    try {
+    write_file_whole(name, buffer, [&count](Stream* stream) {
         for (int t = 0; t < abbrev_table_count; ++t) {
             put_text(header_dashes, stream);
             put_text(abbrev_table_names[t], stream);
@@ -189,12 +187,7 @@ void write_abbrev_file(const char* name) {
                 }
             }
         }
-    } catch (...) {
-        close_quietly(stream);
-        throw;
-    }
-    created.kept();
-    close_file(stream);
+    });
     message_append(" %d written.", count);
 }
 

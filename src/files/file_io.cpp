@@ -1,6 +1,7 @@
 // Reading and writing files.
 //
-// These are the only routines that move a buffer's text to or from a file.
+// These are the only routines that move a buffer's text to or from a file,
+// and that write the editor's own macro and abbreviation files.
 // Invariants kept here:
 // - a file is opened by its full name, so what is opened never depends on
 //   the system's current directory agreeing with the directory stack;
@@ -16,12 +17,18 @@
 //   no backup is made and the old file stays exactly as it was.  Everywhere
 //   else (links, devices, another owner, a new file) the file is written in
 //   place, and the backup of a file with links is a copy, so its links stay;
+//   the old bytes of a file written in place are kept (in the backup, else
+//   in a private copy) until the write has succeeded, and put back when it
+//   fails;
+// - every file written is committed to the disk and closed with each result
+//   seen, so that a write the system reports late is no success;
 // - a save file in progress is registered with the platform, so it is
 //   removed at exit and on SIGTERM and SIGHUP.
 #include "files/file_io.h"
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "command/command_procs.h"
@@ -185,20 +192,11 @@ std::string directory_of(const char* name) {
     return directory;
 }
 
-// The backup of a file whose name must keep referring to the same file
-// (several links, a symbolic link): a copy with the file's permission bits.
-// Failures are ignored, as for any backup; a copy cut short is removed.
-void copy_backup(const char* name, unsigned mode) {
-    std::string bak = backup_name(name);
-    if (bak.empty()) return;
-    int from = platform::dos_open(name, platform::open_read);
-    if (from < 0) return;
-    platform::dos_remove(bak.c_str());
-    int to = platform::dos_create_new(bak.c_str(), mode & 0777);
-    if (to < 0) {
-        platform::dos_close(from);
-        return;
-    }
+// Copies the bytes of the file name to the open handle, which stays open;
+// false when the file cannot be opened or a read or a write failed.
+bool copy_bytes(const char* from_name, int to) {
+    int from = platform::dos_open(from_name, platform::open_read);
+    if (from < 0) return false;
     bool ok = true;
     char block[4096];
     for (;;) {
@@ -210,8 +208,23 @@ void copy_backup(const char* name, unsigned mode) {
         }
     }
     platform::dos_close(from);
+    return ok;
+}
+
+// The backup of a file whose name must keep referring to the same file
+// (several links, a symbolic link): a copy with the file's permission bits.
+// Failures are ignored, as for any backup; a copy cut short is removed.
+// True when the backup was made.
+bool copy_backup(const char* name, unsigned mode) {
+    std::string bak = backup_name(name);
+    if (bak.empty()) return false;
+    platform::dos_remove(bak.c_str());
+    int to = platform::dos_create_new(bak.c_str(), mode & 0777);
+    if (to < 0) return false;
+    bool ok = copy_bytes(name, to);
     if (platform::dos_close(to) != 0) ok = false;
     if (!ok) platform::dos_remove(bak.c_str());
+    return ok;
 }
 
 // files-should-end-with-newline: a buffer whose last line is not empty gains
@@ -256,6 +269,62 @@ void write_text(Stream* stream, WriteText& text) {
     error("[I/O error(%d); file = %s, fd = %d]", platform::last_error(), display_file_name(name, 0),
           handle);
 }
+
+// How a file is written: put puts its text into the stream, on the stream
+// buffer given; backups as make-backup-files says, or none; quiet 1 shows
+// nothing on opening and reports no counts.
+struct FileWrite {
+    std::function<void(Stream*)> put;
+    unsigned char* buffer = file_io_buffer;
+    bool backups = true;
+    int quiet = 0;
+};
+
+// The writing of text of the current buffer.
+FileWrite text_write(WriteText& text) {
+    FileWrite how;
+    how.put = [&text](Stream* stream) { write_text(stream, text); };
+    return how;
+}
+
+// Ends a stream a writer has filled: flushed, committed to the disk and
+// closed, each result seen, for a full disk, a quota or a network file system
+// may report a write only at the commit or the close, and a file whose close
+// failed may not hold what was written.  Every failure is the I/O error; the
+// stream's slot is given back all the same (a caller's clean-up may still
+// close it: a free slot is left alone).
+void finish_write(Stream* stream, const char* name) {
+    int handle = stream->handle;
+    stream_flush(stream);
+    if (platform::dos_commit(handle) != 0) io_error(name, handle);
+    stream->handle = -1;
+    stream_close(stream);
+    if (platform::dos_close(handle) != 0) io_error(name, handle);
+}
+
+// Made before a file is opened for writing.  When nothing is at the name yet
+// and the scope is left before kept() (an unwind: a full device, a file-size
+// limit), the file the write has created is removed again, so no file cut
+// short is left where there was none.  A file that existed is never removed.
+// The name must outlive the guard.
+class NewFileGuard {
+  public:
+    explicit NewFileGuard(const char* name) : name_(name) {
+        platform::FileStatus status;
+        armed_ = platform::dos_lstat(name, &status) != 0;
+    }
+    ~NewFileGuard() {
+        if (armed_) platform::dos_remove(name_);
+    }
+    NewFileGuard(const NewFileGuard&) = delete;
+    NewFileGuard& operator=(const NewFileGuard&) = delete;
+    // The file is written whole: it stays.
+    void kept() { armed_ = false; }
+
+  private:
+    const char* name_;
+    bool armed_;
+};
 
 // A save file in progress: removed, and forgotten by the platform's clean-up,
 // unless it has been renamed over the user's file.
@@ -315,8 +384,8 @@ unsigned SaveFile::serial = 0;
 // exists, is writable and may be replaced; status is what it is now.  False,
 // with nothing changed, when the new file cannot be given the old file's
 // group (the user is not in it): the file is then written in place.
-bool replace_file(const char* name, const platform::FileStatus& status, WriteText& text) {
-    bool backup = make_backup_files != 0;
+bool replace_file(const char* name, const platform::FileStatus& status, const FileWrite& how) {
+    bool backup = how.backups && make_backup_files != 0;
     SaveFile save;
     // The written file has the old file's permission bits, with a backup or
     // without (a script stays executable); it stays private until its group
@@ -334,19 +403,14 @@ bool replace_file(const char* name, const platform::FileStatus& status, WriteTex
 
     file_line_count = 0;
     file_char_count = 0;
-    Stream* stream = attach_stream(name, handle, file_mode_write, file_io_buffer, 0);
+    Stream* stream = attach_stream(name, handle, file_mode_write, how.buffer, how.quiet);
     try {
-        write_text(stream, text);
-        if (platform::dos_commit(handle) != 0) io_error(name, handle);
+        how.put(stream);
+        finish_write(stream, name);
     } catch (...) {
         close_quietly(stream);
         throw;
     }
-    // The handle is closed here, where its result can be seen: the stream,
-    // flushed already, only gives its slot back.
-    stream->handle = -1;
-    stream_close(stream);
-    if (platform::dos_close(handle) != 0) io_error(name, handle);
 
     std::string bak = backup ? backup_name(name) : std::string();
     bool backed_up = false;
@@ -361,8 +425,28 @@ bool replace_file(const char* name, const platform::FileStatus& status, WriteTex
         error("Couldn't %s \"%s\".", "write", name);
     }
     save.renamed();
-    report_counts();
+    if (how.quiet != 1) report_counts();
     return true;
+}
+
+// Keeps the bytes of a file about to be written in place in a private copy
+// beside it, or in the temporary directory when its own cannot be written.
+// A copy that cannot be made refuses the write, before anything changes.
+void keep_old_bytes(SaveFile& copy, const char* name) {
+    int handle = copy.create(directory_of(name), 0600);
+    if (handle < 0) handle = copy.create(tmp_file_pathname, 0600);
+    bool ok = handle >= 0 && copy_bytes(name, handle);
+    if (handle >= 0 && platform::dos_close(handle) != 0) ok = false;
+    if (!ok) complain("Couldn't %s \"%s\".", "create", name);
+}
+
+// Puts the kept bytes back into a file whose write in place failed; the
+// failure's own error is what is reported, so nothing here raises another.
+void put_back_old_bytes(const char* name, const char* kept) {
+    int handle = platform::dos_open(name, platform::open_write);
+    if (handle < 0) return;
+    if (platform::dos_truncate(handle, 0) == 0) copy_bytes(kept, handle);
+    platform::dos_close(handle);
 }
 
 // Whether the file at name may be replaced as a whole: link_status is what
@@ -376,7 +460,7 @@ bool replaceable(const char* name, const platform::FileStatus& link_status) {
 // Writes the text over the file name: replaced as a whole where that keeps
 // what the name refers to, else written in place with the backup (when on)
 // made first.
-void write_over(const char* name, WriteText& text) {
+void write_over(const char* name, const FileWrite& how) {
     // Made before any backup: a file renamed away is not one this write
     // creates.
     NewFileGuard created(name);
@@ -388,46 +472,78 @@ void write_over(const char* name, WriteText& text) {
     // changes (no backup either).
     if (reached && platform::dos_access(name, platform::access_write) != 0)
         complain("Couldn't %s \"%s\".", "create", name);
-    if (reached && replaceable(name, link_status) && replace_file(name, status, text)) return;
+    if (reached && replaceable(name, link_status) && replace_file(name, status, how)) return;
+    // A file written in place is cut at the open: until the write has
+    // succeeded its old bytes are kept, by the backup when one is made, else
+    // in a copy of their own, so that a failed write puts them back.
+    const bool old_bytes = reached && status.is_regular;
+    std::string bak;  // the backup that holds them
     bool renamed_away = false;
-    if (make_backup_files && reached && status.is_regular) {
+    if (how.backups && make_backup_files && old_bytes) {
         if (link_status.is_symlink || status.links > 1) {
-            copy_backup(name, status.mode);
+            if (copy_backup(name, status.mode)) bak = backup_name(name);
         } else {
             make_backup_file(name);
-            renamed_away = true;
+            platform::FileStatus left;
+            renamed_away = platform::dos_lstat(name, &left) != 0;
+            if (renamed_away) bak = backup_name(name);
         }
     }
+    SaveFile copy;
+    if (old_bytes && bak.empty()) keep_old_bytes(copy, name);
     long old_length;
-    Stream* stream = open_file_at(name, file_io_buffer, file_mode_write, 2, 0, &old_length);
+    Stream* stream;
+    try {
+        stream = open_file_at(name, how.buffer, file_mode_write, 2, how.quiet, &old_length);
+    } catch (...) {
+        if (renamed_away) platform::dos_rename(bak.c_str(), name);
+        throw;
+    }
     // The file made in place of the one renamed to the backup takes its
-    // permission bits, not file-creation-mode's.  (Where the rename failed
-    // the file is the old one, and the bits are its own.)
+    // permission bits, not file-creation-mode's.
     if (renamed_away) platform::dos_chmod(name, status.mode & 0777);
     try {
-        write_text(stream, text);
+        how.put(stream);
+        finish_write(stream, name);
     } catch (...) {
         close_quietly(stream);
+        if (renamed_away)
+            platform::dos_rename(bak.c_str(), name);
+        else if (old_bytes)
+            put_back_old_bytes(name, bak.empty() ? copy.name() : bak.c_str());
         throw;
     }
     created.kept();
-    close_file(stream);
+    if (how.quiet != 1) report_counts();
 }
 
 // Appends the text to name in place; a failed write cuts the file back to
 // its old length (a file the append created is removed).
-void append_to(const char* name, WriteText& text) {
+void append_to(const char* name, const FileWrite& how) {
     long old_length;
-    Stream* stream = open_file_at(name, file_io_buffer, file_mode_append, 2, 0, &old_length);
+    Stream* stream = open_file_at(name, how.buffer, file_mode_append, 2, how.quiet, &old_length);
     try {
-        write_text(stream, text);
+        how.put(stream);
+        finish_write(stream, name);
     } catch (...) {
-        if (old_length >= 0) platform::dos_truncate(stream->handle, old_length);
+        if (old_length >= 0) {
+            if (stream->flags != 0) {
+                platform::dos_truncate(stream->handle, old_length);
+            } else {
+                // The handle is closed already (its close failed): the file
+                // is opened again to be cut.
+                int cut = platform::dos_open(name, platform::open_write);
+                if (cut >= 0) {
+                    platform::dos_truncate(cut, old_length);
+                    platform::dos_close(cut);
+                }
+            }
+        }
         close_quietly(stream);
         if (old_length < 0) platform::dos_remove(name);
         throw;
     }
-    close_file(stream);
+    if (how.quiet != 1) report_counts();
 }
 
 bool same_name(const char* a, const char* b) {
@@ -442,13 +558,14 @@ void copy_name(char* out, const char* name) {
 
 }  // namespace
 
-NewFileGuard::NewFileGuard(const char* name) : name_(name) {
-    platform::FileStatus status;
-    armed_ = platform::dos_lstat(name, &status) != 0;
-}
-
-NewFileGuard::~NewFileGuard() {
-    if (armed_) platform::dos_remove(name_);
+void write_file_whole(const char* name, unsigned char* buffer,
+                      const std::function<void(Stream*)>& put) {
+    FileWrite how;
+    how.put = put;
+    how.buffer = buffer;
+    how.backups = false;
+    how.quiet = 1;
+    write_over(name, how);
 }
 
 Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet) {
@@ -491,9 +608,14 @@ void read_file(const char* name, int insert) {
     get_line(start_line->address, line_buffer);
     line_buffer_changed = 0;
     bool nul_dropped = (stream->flags & stream_flag_nul_dropped) != 0;
+    int read_error = (stream->flags & stream_flag_error) ? stream->read_error : 0;
     close_file(stream);
     // Said after the counts, which still count every byte of the file.
     if (nul_dropped) message_append(" [NUL removed]");
+    // The stream showed the read error on the terminal, where the next
+    // redisplay overwrites it; the message keeps it, so that what was read
+    // is not taken for the whole file.
+    if (read_error) message_append(" [Read error %d]", read_error);
     if (!insert && whole) b->not_read_whole = 0;
 }
 
@@ -599,7 +721,7 @@ void write_buffer_file(const char* name, int append) {
     WriteText text;
     text.whole = true;
     if (append) {
-        append_to(target, text);
+        append_to(target, text_write(text));
         record_file_stamp(b);
         return;
     }
@@ -611,7 +733,7 @@ void write_buffer_file(const char* name, int append) {
         confirm("\"%s\" was not read whole; write it anyway? ", display_file_name(target, 1));
         b = written.live();
     }
-    write_over(target, text);
+    write_over(target, text_write(text));
     record_file_stamp(b);
     // The file now holds the buffer's text.
     if (own_file) b->not_read_whole = 0;
@@ -632,9 +754,9 @@ void write_region_to_file(int append) {
     text.char2 = current_buffer->char_index;
     text.order = 1;
     if (append)
-        append_to(name, text);
+        append_to(name, text_write(text));
     else
-        write_over(name, text);
+        write_over(name, text_write(text));
 }
 
 void confirm_file_overwrite(const char* name) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace wenx {
 
@@ -45,25 +46,6 @@ Stream* open_file(const char* name, unsigned char* buffer, int mode, int complai
 // nothing.
 void close_file(Stream* stream);
 
-// Made before a file is opened for writing.  When nothing is at the name yet
-// and the scope is left before kept() (an unwind: a full device, a file-size
-// limit), the file the write has created is removed again, so no file cut
-// short is left where there was none.  A file that existed is never removed.
-// The name must outlive the guard.
-class NewFileGuard {
-  public:
-    explicit NewFileGuard(const char* name);
-    ~NewFileGuard();
-    NewFileGuard(const NewFileGuard&) = delete;
-    NewFileGuard& operator=(const NewFileGuard&) = delete;
-    // The file is written whole: it stays.
-    void kept() { armed_ = false; }
-
-  private:
-    const char* name_;
-    bool armed_;
-};
-
 // insert 0 fills the current buffer (which the caller has emptied) from the
 // file and clears its not-yet-read flag; 1 inserts the file at point, leaving
 // the point at the start of the inserted text and a mark at its end.  What is
@@ -89,6 +71,14 @@ void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2,
 // asks before it is written over it.  A failed write leaves the old file as
 // it was wherever the file can be replaced as a whole (see file_io.cpp).
 void write_buffer_file(const char* name, int append);
+// Writes one of the editor's own files (macros, abbreviations) as a save
+// writes a buffer: put puts the whole text into the stream, which has the
+// 512-byte buffer given.  No backup is made, nothing is shown on opening and
+// no counts are reported.  A failure raises its error; wherever the file can
+// be replaced as a whole the old one is then left as it was, and a file the
+// write created is removed.
+void write_file_whole(const char* name, unsigned char* buffer,
+                      const std::function<void(Stream*)>& put);
 // The body of write-region (0) and append-region (1).
 void write_region_to_file(int append);
 // Returns when writing name may go on; otherwise the refused answer unwinds.

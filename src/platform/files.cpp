@@ -147,6 +147,7 @@ int open_named(const char* path, int flags, unsigned mode, Resolve how) {
     if (fd == -2) {
         std::string native;
         if (!resolve_path(path, native, how)) return -1;
+        if (internal::injected_fault_on_path(FileCall::open, native)) return -1;
         // No open waits: not for a FIFO's other end, nor for a device.
         fd = lift(open(native.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
         if (fd >= 0) fd = only_files_and_devices(fd);
@@ -271,21 +272,25 @@ int dos_create_new(const char* path, unsigned mode) {
 int dos_close(int handle) {
     int fd = handle_fd(handle);
     if (fd < 0) return -1;
+    // An injected failure closes the handle all the same, as Linux does.
+    bool faulted = internal::injected_fault_on_handle(FileCall::close, fd);
+    int injected = last_error();
     set_binary_flag(handle, false);
     if (handle < 3) {
         g_standard[handle] = -1;
         // The editor's own descriptor stays open: it is the terminal.
-        if (fd == handle) return 0;
+        if (fd == handle) return faulted ? fail(injected) : 0;
     }
     // The descriptor is gone even when close reports an error (Linux), so the
     // slot is not kept.
     if (close(fd) != 0 && errno != EINTR) return fail(errno);
-    return 0;
+    return faulted ? fail(injected) : 0;
 }
 
 int dos_read(int handle, void* buffer, std::size_t n) {
     int fd = handle_fd(handle);
     if (fd < 0) return -1;
+    if (internal::injected_fault_on_handle(FileCall::read, fd)) return -1;
     if (n > std::size_t(INT_MAX)) n = INT_MAX;
     if (n == 0) return 0;
     if (internal::is_terminal_input(fd)) {
@@ -303,6 +308,7 @@ int dos_read(int handle, void* buffer, std::size_t n) {
 int dos_write(int handle, const void* data, std::size_t n) {
     int fd = handle_fd(handle);
     if (fd < 0) return -1;
+    if (internal::injected_fault_on_handle(FileCall::write, fd)) return -1;
     if (n > std::size_t(INT_MAX)) n = INT_MAX;
     int error = 0;
     std::size_t done = internal::write_loop(fd, data, n, &error);
@@ -346,6 +352,7 @@ int dos_truncate(int handle, long length) {
 int dos_commit(int handle) {
     int fd = handle_fd(handle);
     if (fd < 0) return -1;
+    if (internal::injected_fault_on_handle(FileCall::fsync, fd)) return -1;
     // A device or pipe has nothing to commit: DOS's commit succeeded there too.
     if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail(errno);
     return 0;
@@ -456,6 +463,7 @@ int dos_rename(const char* from, const char* to) {
     std::string source, target;
     if (!resolve_path(from, source)) return -1;
     if (!resolve_path(to, target, Resolve::for_create)) return -1;
+    if (internal::injected_fault_on_path(FileCall::rename, source)) return -1;
     if (rename(source.c_str(), target.c_str()) != 0) return fail(errno);
     return 0;
 }
@@ -464,6 +472,7 @@ int dos_link(const char* existing, const char* new_name) {
     std::string source, target;
     if (!resolve_path(existing, source)) return -1;
     if (!resolve_path(new_name, target, Resolve::for_create)) return -1;
+    if (internal::injected_fault_on_path(FileCall::link, source)) return -1;
     if (link(source.c_str(), target.c_str()) != 0) return fail(errno);
     return 0;
 }
@@ -505,6 +514,7 @@ int dos_make_temp(char* name_template) {
     }
     native.append(name_template + base);
     if (native.size() >= max_path) return fail(ENAMETOOLONG);
+    if (internal::injected_fault_on_path(FileCall::open, native)) return -1;
     int fd = lift(mkostemp(native.data(), O_CLOEXEC));
     if (fd < 0) return fail(errno);
     std::memcpy(name_template + length - 6, native.data() + native.size() - 6, 6);

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+#include "platform/faults.h"
 
 namespace platform::internal {
 
@@ -23,6 +26,12 @@ int standard_fd(int slot);
 // written; when that is short of n, *error holds the errno that stopped it.
 // Never raises SIGPIPE by itself (the editor ignores it; see terminal.cpp).
 std::size_t write_loop(int fd, const void* data, std::size_t n, int* error);
+
+// Injected faults (faults.h): asked once per call, before anything is done.
+// True when the call is to fail; the error is then recorded as by fail().
+// The path is the Linux name the call reaches, relative or absolute.
+bool injected_fault_on_handle(FileCall call, int fd);
+bool injected_fault_on_path(FileCall call, const std::string& native);
 
 // True when fd is a terminal and the same device as the editor's terminal
 // input (descriptor 0) or output (descriptor 1).

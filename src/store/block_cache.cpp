@@ -36,7 +36,6 @@ char* tmp_file_name = nullptr;
 void (*block_io)(CacheBlock* block, int operation) = first_transfer_block;
 char tmp_file_pathname[path_storage_size] = ".";
 int tmp_read_incomplete = 0;
-TmpFileFaults tmp_file_faults;
 
 namespace {
 
@@ -46,12 +45,17 @@ constexpr int longest_stored_text = cache_block_size - 1;
 
 // The cleanup slot of the platform under which the file is registered.
 int tmp_file_cleanup_slot = -1;
+// A check value of each block as last written to the file (0: never
+// written), so that a block read back that is not what was written (the file
+// cut short from outside and lengthened again by a later write, with zeros)
+// is a read error rather than texts.
+std::uint32_t written_check[tmp_file_max_blocks];
 
-// A fault is due when its count is not 0; a positive count is used up.
-bool fault_due(int& count) {
-    if (count == 0) return false;
-    if (count > 0) --count;
-    return true;
+std::uint32_t check_value(const unsigned char* data) {
+    // FNV-1a; never 0, which stands for "never written".
+    std::uint32_t h = 2166136261u;
+    for (int i = 0; i < cache_block_size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h ? h : 1;
 }
 
 CacheBlock*& hash_chain(int block) {
@@ -110,6 +114,40 @@ void abandon_block(CacheBlock* b) {
 void write_block(CacheBlock* b) {
     block_io(b, block_write);
     b->dirty = 0;
+}
+
+// The least recently used block that holds nothing unwritten, or null.
+CacheBlock* least_recent_clean_block() {
+    for (CacheBlock* b = cache_lru_head; b; b = b->lru_next)
+        if (!b->dirty) return b;
+    return nullptr;
+}
+
+// The victim of a miss: the least recently used block, whose eviction writes
+// every dirty block first.  When that write fails (a full disk), a reader
+// still gets its block in place of a clean one, which goes without a write:
+// text already stored stays readable, so that it can still be saved.  A
+// writer gets the error: what it would store has nowhere to go.
+CacheBlock* choose_victim(int dirty) {
+    CacheBlock* b = cache_lru_head;
+    if (!b->dirty) return b;
+    // The message line as it was, for a reader whose access goes on.
+    char message[message_buffer_size];
+    std::memcpy(message, message_buffer, sizeof message);
+    int was_dirty = message_dirty, bell = bell_pending;
+    try {
+        // One burst writes every dirty block, so the evictions that follow
+        // find clean victims until blocks are written into again.
+        flush_block_cache();
+    } catch (const Unwind&) {
+        CacheBlock* clean = dirty ? nullptr : least_recent_clean_block();
+        if (!clean) throw;
+        std::memcpy(message_buffer, message, sizeof message);
+        message_dirty = was_dirty;
+        bell_pending = bell;
+        return clean;
+    }
+    return b;
 }
 
 [[noreturn]] void cannot_create() {
@@ -177,10 +215,7 @@ char* get_block(std::uint32_t offset, int dirty) {
         if (block > highest_block) highest_block = block;
         b->dirty |= dirty;
     } else {
-        b = cache_lru_head;
-        // One burst writes every dirty block, so the evictions that follow
-        // find clean victims until blocks are written into again.
-        if (b->dirty) flush_block_cache();
+        b = choose_victim(dirty);
         evict_block(b);
         lru_append(b);
         b->dirty = dirty;
@@ -237,16 +272,19 @@ void flush_block_cache() {
 
 void transfer_block(CacheBlock* b, int operation) {
     long where = static_cast<long>(b->block) * cache_block_size;
-    std::size_t want = cache_block_size;
     int done = -1;
     if (platform::dos_seek(tmp_file_handle, where, platform::seek_set) == where) {
-        if (operation == block_read) {
-            if (fault_due(tmp_file_faults.short_read)) want = cache_block_size / 4;
-            done = platform::dos_read(tmp_file_handle, b->data, want);
-        } else {
-            if (fault_due(tmp_file_faults.short_write)) want = cache_block_size / 4;
-            done = platform::dos_write(tmp_file_handle, b->data, want);
-        }
+        if (operation == block_read)
+            done = platform::dos_read(tmp_file_handle, b->data, cache_block_size);
+        else
+            done = platform::dos_write(tmp_file_handle, b->data, cache_block_size);
+    }
+    std::uint32_t& check = written_check[b->block];
+    if (done == cache_block_size) {
+        if (operation == block_write)
+            check = check_value(b->data);
+        else if (check != 0 && check != check_value(b->data))
+            done = -1;
     }
     if (done != cache_block_size)
         error("[Tmp file %s error; to continue editing would be dangerous]",
@@ -260,7 +298,6 @@ void first_transfer_block(CacheBlock* b, int operation) {
 }
 
 void create_tmp_file() {
-    if (fault_due(tmp_file_faults.refuse_creation)) cannot_create();
     // The template, "%s/%s" of the directory and "wenxXXXXXX"; a directory
     // too long for it is refused, never cut.
     char name[path_storage_size];
@@ -296,6 +333,7 @@ void create_tmp_file() {
     tmp_file_name = kept;
     tmp_file_cleanup_slot = slot;
     tmp_file_handle = handle;
+    std::fill(std::begin(written_check), std::end(written_check), 0u);
 }
 
 void close_tmp_file() {
@@ -441,7 +479,9 @@ int read_line_to_tmp(Line* line, Stream* stream) {
             request_bell();
             return -1;
         case end_of_file:
-            if (stored > 0) message_append(" [Incomplete last line]");
+            // A read that failed is no end of the file.
+            if (stored > 0 && !(stream->flags & stream_flag_error))
+                message_append(" [Incomplete last line]");
             return -1;
         case complete:
             break;

@@ -14,7 +14,13 @@
 //   never last_block;
 // - the file exists only once the cache has had to transfer a block; until
 //   then the 64 blocks numbered 63..0 at start-up are the store;
-// - no offset reaches tmp_file_max_blocks blocks.
+// - no offset reaches tmp_file_max_blocks blocks;
+// - a block read back from the file is the block last written there, or the
+//   read fails: a file cut short from outside (and lengthened again with
+//   zeros by a later write) never reads back as texts;
+// - a reader's miss is served while any cached block is clean, even when the
+//   dirty ones cannot be written (a full disk): what is stored stays
+//   readable, so that it can be saved.
 // The file's name is absolute and registered with the platform, so it is
 // removed at exit, on SIGTERM and SIGHUP, whatever the working directory.
 #pragma once
@@ -71,16 +77,6 @@ extern char tmp_file_pathname[path_storage_size];
 // stored text cannot hold, is dropped from the line and marks the stream
 // with stream_flag_nul_dropped instead.)
 extern int tmp_read_incomplete;
-
-// Failures of the temporary file that tests inject.  Each count is the number
-// of coming attempts that fail (-1: every attempt until set back to 0):
-// creation refused, a read or a write cut short.
-struct TmpFileFaults {
-    int refuse_creation = 0;
-    int short_read = 0;
-    int short_write = 0;
-};
-extern TmpFileFaults tmp_file_faults;
 
 // Sets the cache up as at start: blocks 63..0, all clean and zero, no file
 // (an open one is closed and removed), next_tmp_offset 1.

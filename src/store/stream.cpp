@@ -128,7 +128,8 @@ int stream_fill(Stream* stream) {
     int n = platform::dos_read(stream->handle, stream->base, static_cast<std::size_t>(stream->size));
     if (n < 0) {
         stream->count = 0;
-        terminal_printf("[Read error %d]", platform::last_error());
+        stream->read_error = platform::last_error();
+        terminal_printf("[Read error %d]", stream->read_error);
         stream->flags |= stream_flag_error;
         return -1;
     }
@@ -182,7 +183,9 @@ int stream_read_line(Stream* stream, char* out, int max, NulByte nul) {
     for (;;) {
         if (c < 0) {
             out[stored] = '\0';
-            if (stored > 0) message_append(" [Incomplete last line]");
+            // A read that failed is no end of the file.
+            if (stored > 0 && !(stream->flags & stream_flag_error))
+                message_append(" [Incomplete last line]");
             stream->flags |= stream_flag_eof;
             return -1;
         }

@@ -43,6 +43,8 @@ struct Stream {
     unsigned char* ptr = nullptr;
     unsigned char* base = nullptr;
     char* name = nullptr;  // allocated copy of the name opened with
+    // The system's error number of the read that set stream_flag_error.
+    int read_error = 0;
 };
 
 inline constexpr int stream_table_size = 20;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "display/message.h"
 #include "platform/directory.h"
+#include "platform/faults.h"
 #include "platform/terminal.h"
 #include "store/build.h"
 #include "store/line_pool.h"
@@ -77,6 +79,11 @@ class BlockCache : public ::testing::Test {
         for (const CacheBlock* b = cache_lru_head; b; b = b->lru_next) s.lru.push_back(b);
         s.next_offset = next_tmp_offset;
         return s;
+    }
+
+    // Every call of the kind on the temporary directory fails from now on.
+    void fail_below_tmp(platform::FileCall call, int error) {
+        platform::inject_file_fault({call, 1, error, true, dir.path()});
     }
 
     test::TempDir dir;
@@ -279,7 +286,8 @@ TEST_F(BlockCache, TheStoreEndsAt4096Blocks) {
 TEST_F(BlockCache, CreationRefusedLeavesTheCacheAsItWas) {
     fill_below_block(64, 200);
     const Snapshot before = snapshot();
-    tmp_file_faults.refuse_creation = 3;
+    // A file system that cannot take a new file.
+    fail_below_tmp(platform::FileCall::open, ENOSPC);
     for (int attempt = 0; attempt < 3; ++attempt) {
         message_buffer[0] = '\0';
         EXPECT_EQ(test::unwind_code([this] { store(200); }), unwind_complaint);
@@ -290,6 +298,7 @@ TEST_F(BlockCache, CreationRefusedLeavesTheCacheAsItWas) {
         EXPECT_STORE_SOUND();
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    platform::clear_file_faults();
     store(200);
     EXPECT_NE(tmp_file_handle, -1);
     for (int i = 0; i < 100; ++i) store(200);
@@ -321,7 +330,7 @@ TEST_F(BlockCache, AMissingDirectoryIsACreationFailure) {
 TEST_F(BlockCache, AShortWriteLeavesTheCacheAsItWas) {
     fill_below_block(64, 200);
     const Snapshot before = snapshot();
-    tmp_file_faults.short_write = 2;
+    fail_below_tmp(platform::FileCall::write, ENOSPC);
     for (int attempt = 0; attempt < 2; ++attempt) {
         message_buffer[0] = '\0';
         EXPECT_EQ(test::unwind_code([this] { store(200); }), unwind_error);
@@ -331,6 +340,7 @@ TEST_F(BlockCache, AShortWriteLeavesTheCacheAsItWas) {
         EXPECT_STORE_SOUND();
     }
     // The file was made at the first attempt; the transfers now go to it.
+    platform::clear_file_faults();
     EXPECT_NE(tmp_file_handle, -1);
     EXPECT_EQ(block_io, &transfer_block);
     for (int i = 0; i < 100; ++i) store(200);
@@ -343,7 +353,7 @@ TEST_F(BlockCache, AShortReadAbandonsOnlyTheBlockBeingLoaded) {
     ASSERT_NE(tmp_file_handle, -1);
     const Stored first = stored.front();  // in block 0, long evicted
     ASSERT_EQ(find_cached_block(0), nullptr);
-    tmp_file_faults.short_read = 2;
+    fail_below_tmp(platform::FileCall::read, EIO);
     for (int attempt = 0; attempt < 2; ++attempt) {
         message_buffer[0] = '\0';
         // A writer's access: the abandoned block must not be written back.
@@ -359,6 +369,7 @@ TEST_F(BlockCache, AShortReadAbandonsOnlyTheBlockBeingLoaded) {
         EXPECT_EQ(abandoned, 1);
         EXPECT_STORE_SOUND();
     }
+    platform::clear_file_faults();
     EXPECT_EQ(test::stored_text(first.address), first.text);
     // Evicting and flushing go on over the abandoned block; every text is
     // still the file's.

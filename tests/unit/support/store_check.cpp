@@ -17,6 +17,7 @@
 #include "edit/kill_ring.h"
 #include "edit/paragraph.h"
 #include "files/compile_errors.h"
+#include "platform/faults.h"
 #include "platform/memory.h"
 #include "search/search.h"
 #include "store/block_cache.h"
@@ -121,6 +122,8 @@ void check_list(std::ostream& out, const char* what, const Line* first, const Li
 }  // namespace
 
 void reset_store() {
+    // No injected fault outlives its test, nor fails the clean-up below.
+    platform::clear_file_faults();
     free_all_windows();
     free_error_list();
     error_buffer = nullptr;
@@ -134,7 +137,6 @@ void reset_store() {
     minibuf_history_line = nullptr;
     line_buffer_changed = 0;
     line_buffer[0] = '\0';
-    tmp_file_faults = {};
     platform::refuse_allocations(0);
     std::string dir = std::filesystem::temp_directory_path().string();
     std::strcpy(tmp_file_pathname, dir.c_str());
