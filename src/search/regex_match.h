@@ -48,6 +48,12 @@ extern char match_line_copy[match_line_copy_size];
 // repetition consumed, a back-off, a position tried, a line searched).  Only
 // ever grows; tests and benchmarks take differences.
 extern std::uint64_t match_steps;
+// 1: the line scan takes the shortcuts of the pattern's scan plan
+// (regex_scan.h): lines without a literal every match holds, positions whose
+// character no match begins with, and the '.*' that needs trying only once.
+// 0: every position of every line is tried, as the plain matcher does; the
+// results are the same either way, which tests check by comparing the two.
+extern int match_shortcuts;
 // The step budget of one line (or anchored test) for patterns with a
 // back-reference.
 inline constexpr int match_step_budget = 1 << 22;
