@@ -520,13 +520,13 @@ int common_blank_attribute(int rows, int cols) {
 // set and is no larger than the display, it is cleared in the colours most
 // of the display's blanks have, which are then known shown; else in its own
 // colours, and nothing is known shown.
+// Called by a drawing once it has taken the monitor's size.
 void clear_monitor() {
     Monitor& mon = g_monitor;
-    int rows = display_rows(), mrows = max_rows, mcols = columns;
-    if (!monitor_size(&mrows, &mcols)) mrows = max_rows, mcols = columns;
+    int rows = display_rows(), mrows = mon.monitor_rows, mcols = mon.monitor_columns;
     Painter p{Pen{}, nullptr, 0, false};
     if (mon.abilities.erases_in_colours && mrows <= rows && mcols <= columns) {
-        int attribute = common_blank_attribute(rows, mcols);
+        int attribute = common_blank_attribute(mrows, mcols);
         set_colours(p, attribute);
         put("\x1b[H\x1b[2J");
         for (std::uint32_t& cell : mon.shown) cell = std::uint32_t(attribute << 8) | ' ';
