@@ -16,6 +16,10 @@
 //   long/complex." past it;
 // - a long search looks at the keyboard now and then: `abort-char` stops it
 //   with "[Aborted]", any other key is pushed back for the key reader.
+// - the line scan leaves out lines and start positions the pattern's scan
+//   plan rules out (regex_scan.h) and runs a leading '.*' only where it can
+//   match; it finds the match, groups and messages that trying every
+//   position finds.
 // A match never spans a line end; the end of a line (its NUL) is a position
 // that END_LINE and empty matches can use.
 #pragma once
