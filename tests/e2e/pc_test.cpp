@@ -147,6 +147,9 @@ TEST_P(Pc, TextAndModeLineHaveThePcColours) {
     ASSERT_TRUE(s.wait_until("blue", [](const Screen& sc) { return sc.cell(10, 40).bg == Colour::palette(4); }));
     s.keys("M-x set SPC foreground-color RET 14 RET");
     ASSERT_TRUE(s.wait_until("yellow", [](const Screen& sc) { return sc.cell(0, 0).fg == Colour::palette(11); }));
+    // The display may be drawn cleared before its rows come back: the
+    // redisplay asks the keyboard as it begins.
+    ASSERT_TRUE(s.wait_quiet());
     EXPECT_EQ(s.cell(0, 0).bg, Colour::palette(4));
     EXPECT_EQ(s.cell(0, 0).text, "h");
     // The rows below may still be on their way: the display is drawn
