@@ -100,8 +100,62 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
+namespace {
+
+// The rows lines from..to (1-based, both included) take.
+long rows_between(const std::vector<std::string>& lines, const Rows& rows, long from, long to) {
+    long n = 0;
+    for (long i = from; i <= to && i <= static_cast<long>(lines.size()); ++i)
+        n += rows_of(lines[i - 1], rows);
+    return n;
+}
+
+// The first line below the window whose top line is `top`: the first one not shown whole.
+long below_window(const std::vector<std::string>& lines, const Rows& rows, long top) {
+    const long count = static_cast<long>(lines.size());
+    const int text_rows = rows.last - rows.first + 1;
+    long used = 0, i = top;
+    while (i <= count && used + rows_of(lines[i - 1], rows) <= text_rows) used += rows_of(lines[i++ - 1], rows);
+    return i;
+}
+
+}  // namespace
+
+Place derived_place(const std::vector<std::string>& lines, const Rows& rows, Place place) {
+    const long count = static_cast<long>(lines.size());
+    const int text_rows = rows.last - rows.first + 1;
+    if (place.follow && place.line > 0) {
+        // The window ends with the first line after point that completes the margin below it.
+        long bottom = place.line;
+        while (bottom < count && rows_between(lines, rows, place.line + 1, bottom) < rows.margin) ++bottom;
+        place.top = 0;
+        place.bottom = bottom;
+    }
+    if (place.pages > 0) {
+        // Each page starts at the line below the window, moved back over as many of the overlap's
+        // lines before it as fit with it in all text rows but two; at the end it stays.
+        long top = 1;
+        for (long p = 0; p < place.pages; ++p) {
+            long below = below_window(lines, rows, top);
+            if (below > count) break;
+            long next = below;
+            for (int k = 1; k <= rows.overlap && below - k > top; ++k)
+                if (rows_between(lines, rows, below - k, below) <= text_rows - 2) next = below - k;
+            top = next;
+        }
+        // Point is on the first line with the margin's rows above it.
+        long line = top;
+        while (line < count && rows_between(lines, rows, top, line - 1) < rows.margin) ++line;
+        place.top = top;
+        place.bottom = 0;
+        place.line = line;
+    }
+    return place;
+}
+
 std::string check_screen(const wenx::e2e::Screen& screen, const Rows& rows,
-                         const std::vector<std::string>& lines, const Place& place) {
+                         const std::vector<std::string>& lines, const Place& given) {
+    const Place place = derived_place(lines, rows, given);
     const long count = static_cast<long>(lines.size());
     const int text_rows = rows.last - rows.first + 1;
     long top = place.top;

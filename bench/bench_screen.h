@@ -30,12 +30,18 @@ std::string joined(const std::vector<std::string>& lines);  // each line ended b
 struct Rows {
     int first = 0, last = 0, cols = 0;
     bool wrap = false;
+    int margin = 0, overlap = 0;  // see Layout
 };
 
 // Evaluated expectations; 0 where not given.
 struct Place {
     long top = 0, bottom = 0, line = 0, col = -1;
+    bool follow = false;  // see Expect
+    long pages = 0;
 };
+
+// The place with what follows from `follow` and `pages` worked out over the lines and rows.
+Place derived_place(const std::vector<std::string>& lines, const Rows& rows, Place place);
 
 // Empty when the screen shows `lines` as `place` says; else what differs.
 std::string check_screen(const wenx::e2e::Screen& screen, const Rows& rows,

@@ -123,6 +123,10 @@ Expect parse_expect(const std::string& text) {
             e.exit = true;
             continue;
         }
+        if (w == "follow") {
+            e.follow = true;
+            continue;
+        }
         std::size_t eq = w.find('=');
         if (eq == std::string::npos) throw std::runtime_error("expectation without '=': " + w);
         std::string name = w.substr(0, eq), value = w.substr(eq + 1);
@@ -134,6 +138,8 @@ Expect parse_expect(const std::string& text) {
             e.line = value;
         else if (name == "col")
             e.col = value;
+        else if (name == "pages")
+            e.pages = value;
         else
             throw std::runtime_error("unknown expectation " + name);
     }
@@ -151,6 +157,10 @@ Layout parse_layout(const std::string& text) {
             l.last = value;
         else if (name == "long" && (value == "wrap" || value == "cut"))
             l.wrap = value == "wrap";
+        else if (name == "margin" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+            l.margin = std::stoi(value);
+        else if (name == "overlap" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+            l.overlap = std::stoi(value);
         else if (name == "display" &&
                  std::sscanf(value.c_str(), "%dx%d", &l.display_cols, &l.display_rows) == 2 &&
                  l.display_cols > 0 && l.display_rows > 0)

@@ -31,7 +31,14 @@ struct Expect {
     std::optional<std::string> bottom;  // line ending on the last text row (top derived)
     std::optional<std::string> line;    // point's line
     std::optional<std::string> col;     // point's column
-    bool exit = false;                  // the program has ended
+    // The window followed point down line by line, keeping the layout's
+    // margin of rows below it (top derived).
+    bool follow = false;
+    // The window went this many pages forward from the first line, each
+    // keeping the layout's overlap, and point stands the margin's rows below
+    // the top (top and line derived).
+    std::optional<std::string> pages;
+    bool exit = false;  // the program has ended
 };
 
 // One step of an operation: its keys in the harness's notation (repetitions and $names
@@ -56,6 +63,9 @@ struct Layout {
     // A display of its own size (the PC's 80x25), shown in the top left corner of a terminal
     // at least that large; 0 when the editor takes the terminal's size.
     int display_cols = 0, display_rows = 0;
+    // The rows the editor keeps between point and the window's edges when it scrolls, and the
+    // lines a page forward keeps of the page before.
+    int margin = 0, overlap = 0;
 };
 
 class KeyTable {

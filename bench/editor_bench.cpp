@@ -159,9 +159,11 @@ const std::vector<Operation>& operations() {
 
 Expect merged(const Expect& defaults, const Expect& own) {
     Expect e = defaults;
-    if (own.top || own.bottom) {
+    if (own.top || own.bottom || own.follow || own.pages) {
         e.top = own.top;
         e.bottom = own.bottom;
+        e.follow = own.follow;
+        e.pages = own.pages;
     }
     if (own.line) e.line = own.line;
     if (own.col) e.col = own.col;
@@ -328,6 +330,8 @@ Place place_of(const Expect& e, const Size& size, const Variables& v) {
     if (e.bottom) p.bottom = value_of(*e.bottom, size, v);
     if (e.line) p.line = value_of(*e.line, size, v);
     if (e.col) p.col = value_of(*e.col, size, v);
+    p.follow = e.follow;
+    if (e.pages) p.pages = value_of(*e.pages, size, v);
     return p;
 }
 
@@ -357,6 +361,8 @@ class Run {
         }
         rows_.cols = shown_.cols;
         rows_.wrap = layout.wrap;
+        rows_.margin = layout.margin;
+        rows_.overlap = layout.overlap;
         Variables base = {{"rows", shown_.rows}, {"cols", shown_.cols}};
         rows_.first = static_cast<int>(evaluate(layout.first, base));
         rows_.last = static_cast<int>(evaluate(layout.last, base));
@@ -508,13 +514,23 @@ class Run {
 // ---------------------------------------------------------------------------------------------
 // Figures and the report.
 
+// The lowest and highest figure of the runs.
+struct Spread {
+    double low = 0, high = 0;
+};
+
 struct Figures {
     Result::Kind kind = Result::Kind::ok;
     std::string why;
     double bytes = 0, chunks = 0, ms = 0, cpu_ms = 0, rss_kb = 0;
+    Spread ms_spread, cpu_spread, rss_spread;
     int runs = 0;
     bool bytes_vary = false;
 };
+
+Spread spread_of(const std::vector<double>& v) {
+    return {*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -549,6 +565,9 @@ Figures summarise(const std::vector<Result>& results) {
     f.ms = median(ms);
     f.cpu_ms = median(cpu);
     f.rss_kb = median(rss);
+    f.ms_spread = spread_of(ms);
+    f.cpu_spread = spread_of(cpu);
+    f.rss_spread = spread_of(rss);
     return f;
 }
 
@@ -601,19 +620,22 @@ class Report {
             md << "## " << size << "\n\n";
             section(
                 md, t, "Bytes written to the terminal", [](const Figures& f) { return f.bytes; }, 0,
-                "");
+                nullptr, true);
             section(
-                md, t, "Time from the first key until the output is quiet, ms (median)",
-                [](const Figures& f) { return f.ms; }, 1, "");
+                md, t,
+                "Time from the first key until the output is quiet, ms (median, lowest\u2013highest)",
+                [](const Figures& f) { return f.ms; }, 1, [](const Figures& f) { return f.ms_spread; });
             section(
-                md, t, "CPU time of the whole run, ms (median)",
-                [](const Figures& f) { return f.cpu_ms; }, 1, "");
+                md, t, "CPU time of the whole run, ms (median, lowest\u2013highest)",
+                [](const Figures& f) { return f.cpu_ms; }, 1,
+                [](const Figures& f) { return f.cpu_spread; });
             section(
-                md, t, "Peak resident memory of the whole run, KiB (median)",
-                [](const Figures& f) { return f.rss_kb; }, 0, "");
+                md, t, "Peak resident memory of the whole run, KiB (median, lowest\u2013highest)",
+                [](const Figures& f) { return f.rss_kb; }, 0,
+                [](const Figures& f) { return f.rss_spread; });
             section(
                 md, t, "Reads of the pty that returned output (median)",
-                [](const Figures& f) { return f.chunks; }, 0, "");
+                [](const Figures& f) { return f.chunks; }, 0, nullptr);
         }
         md << notes();
         return md.str();
@@ -653,13 +675,16 @@ class Report {
              "at a whole minute).\n";
         h << "- Keys: one at a time, each after " << c_.quiet.count()
           << " ms of quiet output; medians of " << c_.runs
-          << " runs; the keys are in bench/keys.tsv.\n";
+          << " runs, with the lowest and highest in brackets; the keys are in bench/keys.tsv.\n";
         return h.str();
     }
 
+    // A table of one figure per editor and operation, with the ratios of the wenx programs
+    // to the best other editor (of the medians).  `spread`, when given, adds the lowest and
+    // highest figure of the runs to each median; `mark_vary` marks bytes that differed.
     template <typename Get>
     void section(std::ostringstream& md, const Table& t, const char* title, Get get, int decimals,
-                 const char*) const {
+                 Spread (*spread)(const Figures&), bool mark_vary = false) const {
         md << "### " << title << "\n\n| operation |";
         std::vector<const Editor*> shown, wenxes;
         for (const Editor& e : editors_) {
@@ -685,7 +710,12 @@ class Report {
                     md << " failed |";
                 } else {
                     double v = get(f->second);
-                    md << " " << fixed(v, decimals) << (f->second.bytes_vary ? "*" : "") << " |";
+                    md << " " << fixed(v, decimals) << (mark_vary && f->second.bytes_vary ? "*" : "");
+                    if (spread && f->second.runs > 1) {
+                        Spread sp = spread(f->second);
+                        md << " (" << fixed(sp.low, decimals) << "\u2013" << fixed(sp.high, decimals) << ")";
+                    }
+                    md << " |";
                     if (!e->wenx && (!best || v < *best)) best = v;
                 }
             }

@@ -1,6 +1,7 @@
 // The pattern engine's speed: search_from_point over a buffer of 1.5 MB for
-// patterns that occur nowhere in it (a literal, a class pattern, a folded
-// literal), so that every line is searched.  The buffer lives in the line
+// patterns that occur nowhere in it (literals plain and folded, classes, a
+// leading '.*', word bounds, alternatives, stars and a back-reference), so
+// that every line is searched.  The buffer lives in the line
 // store like any other, most of it in the temporary file behind the 64-block
 // cache.  "--write-text=FILE" writes the same text as a file (lines joined by
 // newlines) for comparisons with other programs, and exits.
@@ -113,6 +114,13 @@ BENCHMARK_CAPTURE(search_absent, literal, "state_machine", 0, 0)->Unit(benchmark
 BENCHMARK_CAPTURE(search_absent, class, "[0-9][0-9]*_[a-z]", 1, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search_absent, folded_literal, "State_Machine", 0, 1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_absent, leading_any, ".*needle42", 1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_absent, word, "\\<needle42\\>", 1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_absent, alternatives,
+                  "alpha1\\|beta2\\|gamma3\\|delta4\\|eps5\\|zeta6\\|eta7\\|theta8", 1, 0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_absent, stars, "[a-z]*qqq[a-z]*zzz", 1, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_absent, backref, "\\(ab\\)c\\1x", 1, 0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 // replacement builder and the group copier run on what was found.  Whatever
 // the input, nothing may crash, every position must lie within its line,
 // every set group within the match and in order, and every rebuilt line
-// within 511 characters.  Complaints (of the compiler, the step budget, a
-// line too long) are ordinary outcomes.
+// within 511 characters; and the line scan's shortcuts must find what the
+// plain matcher finds, with the same groups and messages.  Complaints (of
+// the compiler, the step budget, a line too long) are ordinary outcomes.
 //
 // An input is: a flags byte, an index byte, then the pattern, the text and
 // the replacement separated by NUL bytes; the text's lines are split at
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "display/message.h"
 #include "search/regex_compile.h"
 #include "search/regex_match.h"
 #include "search/replace.h"
@@ -150,18 +152,47 @@ void copy_every_group(const char* text, int length) {
     }
 }
 
+// What a match attempt on a line leaves: whether it matched, where, the
+// groups and the message line.
+struct Outcome {
+    int found = 0, start = 0, end = 0;
+    int starts[max_groups], ends[max_groups];
+    std::string message;
+    bool operator==(const Outcome& o) const {
+        return found == o.found && message == o.message &&
+               (!found || (start == o.start && end == o.end &&
+                           std::memcmp(starts, o.starts, sizeof starts) == 0 &&
+                           std::memcmp(ends, o.ends, sizeof ends) == 0));
+    }
+};
+
 void run_line(const Input& in, int regexp, int direction) {
     FuzzBuffer b(in.lines, 0, 0);
     const std::string& text = in.lines[0];
     int length = static_cast<int>(text.size());
     int index = in.index % (length + 2) - 1;
     search_direction = direction;
-    int found = 0;
-    if (!runs([&] {
-            found = match_in_line(b.lines[0], index, compiled_pattern, alternatives_table, 0);
-        }))
-        return;
-    if (!found) return;
+    Outcome with[2];
+    bool ran[2];
+    for (int shortcuts : {0, 1}) {
+        match_shortcuts = shortcuts;
+        message_buffer[0] = '\0';
+        Outcome& o = with[shortcuts];
+        ran[shortcuts] = runs([&] {
+            o.found = match_in_line(b.lines[0], index, compiled_pattern, alternatives_table, 0);
+        });
+        o.start = match_start_index;
+        o.end = match_end_index;
+        for (int n = 0; n < max_groups; ++n) {
+            o.starts[n] = group_is_set(n) ? group_starts[n] : -1;
+            o.ends[n] = group_is_set(n) ? group_ends[n] : -1;
+        }
+        o.message = message_buffer;
+    }
+    // The step budget counts the steps taken, which the shortcuts change:
+    // one way may run out of it where the other does not.
+    if (ran[0] && ran[1]) check(with[0] == with[1]);
+    if (!ran[1] || !with[1].found) return;
     check_match(length, true);
     if (direction > 0 && index >= 0) check(match_start_index >= index);
     if (direction < 0 && index >= 0) check(match_start_index <= index);

@@ -223,8 +223,10 @@ Keymap prefix2_keymap{};
 Keymap prefix3_keymap{};
 
 const CommandEntry* find_command_by_name(const char* name) {
+    // The start-up bindings look up some 250 names: the first letter spares
+    // most of the comparisons.
     for (const CommandEntry* c = command_table; c->name; ++c)
-        if (std::strcmp(c->name, name) == 0) return c;
+        if (c->name[0] == name[0] && std::strcmp(c->name, name) == 0) return c;
     return nullptr;
 }
 

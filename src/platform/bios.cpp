@@ -26,12 +26,14 @@
 
 #include <array>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "platform/internal.h"
+#include "platform/terminfo.h"
 
 namespace platform {
 
@@ -67,6 +69,12 @@ struct Machine {
 Machine g_machine;
 
 // --- The monitor: the terminal the adapter is drawn onto. ---
+// Where the terminal's cursor stands and the colours it writes in.
+struct Pen {
+    int row = -1, column = -1;  // -1: not known
+    int attribute = -1;         // -1: the terminal's own colours
+};
+
 struct Monitor {
     bool attached = false;
     bool taken = false;
@@ -75,8 +83,8 @@ struct Monitor {
     std::uint32_t shown[cells];  // shown_unknown where not known
     int shown_rows = 0;          // the display's rows when last drawn
     int monitor_rows = 0, monitor_columns = 0;
-    int cursor_row = -1, cursor_column = -1;  // -1: unknown
-    int attribute = -1;                       // -1: the terminal's own colours
+    Pen pen;
+    MonitorAbilities abilities;
     int bells_pending = 0;
 };
 Monitor g_monitor;
@@ -220,7 +228,28 @@ void put(const char* text, std::size_t n) {
 }
 void put(const char* text) { put(text, std::strlen(text)); }
 
-void put_glyph(unsigned char c) {
+// --- Drawing: what brings the terminal from what it shows to the memory. ---
+
+// A drawing of one row, sent or only counted.  It works on the row's cells
+// as the terminal shows them (`cells`, kept up to date as it goes) and on a
+// pen of its own, so that a trial on copies costs nothing but the count.
+struct Painter {
+    Pen pen;
+    std::uint32_t* cells;  // the row `row` as the terminal shows it
+    int row;
+    bool counting;
+    std::size_t bytes = 0;
+};
+
+void send(Painter& p, const char* text, std::size_t n) {
+    if (p.counting)
+        p.bytes += n;
+    else
+        put(text, n);
+}
+void send(Painter& p, const char* text) { send(p, text, std::strlen(text)); }
+
+void send_glyph(Painter& p, unsigned char c) {
     char32_t u = cp437[c];
     char b[3];
     std::size_t n;
@@ -237,17 +266,16 @@ void put_glyph(unsigned char c) {
         b[2] = char(0x80 | (u & 0x3F));
         n = 3;
     }
-    put(b, n);
+    send(p, b, n);
 }
 
-// Whether the cells of a row from one column up to another can be written
-// again as the terminal shows them, one byte each, to move the cursor over
-// them: known, in the colours now set and of a one-byte glyph.
-bool reprintable(int row, int from, int to) {
-    const Monitor& mon = g_monitor;
+// Whether the cells of the painter's row from one column up to another can be
+// written again as the terminal shows them, one byte each, to move the cursor
+// over them: known, in the colours now set and of a one-byte glyph.
+bool reprintable(const Painter& p, int from, int to) {
     for (int c = from; c < to; ++c) {
-        std::uint32_t cell = mon.shown[row * columns + c];
-        if (cell == shown_unknown || int(cell >> 8) != mon.attribute || cp437[cell & 0xFF] >= 0x80)
+        std::uint32_t cell = p.cells[c];
+        if (cell == shown_unknown || int(cell >> 8) != p.pen.attribute || cp437[cell & 0xFF] >= 0x80)
             return false;
     }
     return true;
@@ -255,63 +283,259 @@ bool reprintable(int row, int from, int to) {
 
 // Moves the terminal's cursor by the shortest way known to be safe: the
 // terminal is raw and never at its last row when a line feed is sent, so
-// neither CR nor LF does more than move.
-void move_to(int row, int column) {
-    Monitor& mon = g_monitor;
+// neither CR nor LF does more than move.  Cells are written again only on the
+// painter's own row.
+void move_to(Painter& p, int row, int column) {
+    Pen& pen = p.pen;
     char b[24];
     int n = std::snprintf(b, sizeof b, "\x1b[%d;%dH", row + 1, column + 1);
+    // The drawing for terminals with more abilities leaves out the
+    // parameters that are 1 anyway.
+    if (g_monitor.abilities.erases_in_colours && column == 0)
+        n = row == 0 ? std::snprintf(b, sizeof b, "\x1b[H") : std::snprintf(b, sizeof b, "\x1b[%dH", row + 1);
     std::string_view way(b, std::size_t(n));
     auto consider = [&](std::string_view other) {
         if (other.size() < way.size()) way = other;
     };
     char rel[16] = "";
     bool reprint = false;
-    if (mon.cursor_row >= 0) {
-        if (column == 0 && row == mon.cursor_row) consider("\r");
-        if (column == 0 && row == mon.cursor_row + 1) consider("\r\n");
+    if (pen.row >= 0) {
+        if (column == 0 && row == pen.row) consider("\r");
+        if (column == 0 && row == pen.row + 1) consider("\r\n");
     }
-    if (mon.cursor_row >= 0 && mon.cursor_column >= 0) {
-        int d = column - mon.cursor_column;
-        if (row == mon.cursor_row + 1 && d == 0) consider("\n");
-        if (row == mon.cursor_row - 1 && d == 0) consider("\x1b[A");
-        if (row == mon.cursor_row && d == -1) consider("\b");
-        if (row == mon.cursor_row && d != 0) {
+    if (pen.row >= 0 && pen.column >= 0) {
+        int d = column - pen.column;
+        if (row == pen.row + 1 && d == 0) consider("\n");
+        if (row == pen.row - 1 && d == 0) consider("\x1b[A");
+        if (row == pen.row && d == -1) consider("\b");
+        if (row == pen.row && d != 0) {
             int k = std::snprintf(rel, sizeof rel, "\x1b[%d%c", d > 0 ? d : -d, d > 0 ? 'C' : 'D');
             consider(std::string_view(rel, std::size_t(k)));
         }
-        if (row == mon.cursor_row && d > 0 && std::size_t(d) < way.size() &&
-            reprintable(row, mon.cursor_column, column))
+        if (row == pen.row && row == p.row && d > 0 && std::size_t(d) < way.size() &&
+            reprintable(p, pen.column, column))
             reprint = true;
     }
+    // To the next row a little way in: its first cells written again after
+    // a new line, where they are known.
+    bool from_start = false;
+    if (g_monitor.abilities.erases_in_colours && !reprint && pen.row >= 0 && row == pen.row + 1 &&
+        row == p.row && column > 0 && std::size_t(column) + 2 < way.size() &&
+        reprintable(p, 0, column))
+        from_start = true;
     if (reprint) {
-        for (int c = mon.cursor_column; c < column; ++c)
-            put_glyph(std::uint8_t(mon.shown[row * columns + c]));
+        for (int c = pen.column; c < column; ++c) send_glyph(p, std::uint8_t(p.cells[c]));
+    } else if (from_start) {
+        send(p, "\r\n");
+        for (int c = 0; c < column; ++c) send_glyph(p, std::uint8_t(p.cells[c]));
     } else {
-        put(way.data(), way.size());
+        send(p, way.data(), way.size());
     }
-    mon.cursor_row = row;
-    mon.cursor_column = column;
+    pen.row = row;
+    pen.column = column;
 }
 
 // The attribute as SGR colours: the PC's colour numbers (blue first) turned
 // into the ANSI ones (red first); 8 to 15 are the bright colours, in the
 // background too (no blinking).
-void set_colours(int attribute) {
+void set_colours(Painter& p, int attribute) {
     static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     int fg = attribute & 15, bg = (attribute >> 4) & 15;
     char b[24];
     int n = std::snprintf(b, sizeof b, "\x1b[%d;%dm", (fg < 8 ? 30 : 90) + ansi[fg & 7],
                           (bg < 8 ? 40 : 100) + ansi[bg & 7]);
-    put(b, std::size_t(n));
-    g_monitor.attribute = attribute;
+    send(p, b, std::size_t(n));
+    p.pen.attribute = attribute;
 }
 
-// The terminal blank in its own colours, the cursor home, nothing known shown.
+bool is_blank(std::uint16_t cell) {
+    unsigned char c = std::uint8_t(cell);
+    return c == ' ' || c == 0;  // both are shown as a blank
+}
+
+// Whether the terminal's erases may stand for blanks of the display: it
+// erases in the colours set, and its erases stop where the display ends.
+bool erases_exactly() {
+    const Monitor& mon = g_monitor;
+    return mon.abilities.erases_in_colours &&
+           (mon.monitor_columns <= columns || mon.abilities.erases_characters);
+}
+
+// The first column from which the wanted row up to `cols` is blanks of one
+// attribute (cols when there is none), and that attribute.
+int blank_tail(const std::uint16_t* want, int cols, int* attribute) {
+    int t = cols;
+    while (t > 0 && is_blank(want[t - 1]) && (want[t - 1] >> 8) == (want[cols - 1] >> 8)) --t;
+    *attribute = cols > 0 ? want[cols - 1] >> 8 : 0;
+    return t;
+}
+
+// Erases the painter's row from column c to the display's end in the
+// attribute's colours: to the end of the terminal's row when that is where
+// the display ends, else that many characters.  The cursor stays.
+void erase_rest(Painter& p, const std::uint16_t* want, int c, int cols, int attribute) {
+    if (p.pen.row != p.row || p.pen.column != c) move_to(p, p.row, c);
+    if (p.pen.attribute != attribute) set_colours(p, attribute);
+    if (g_monitor.monitor_columns <= columns) {
+        send(p, "\x1b[K");
+    } else {
+        char b[16];
+        send(p, b, std::size_t(std::snprintf(b, sizeof b, "\x1b[%dX", cols - c)));
+    }
+    for (int x = c; x < cols; ++x) p.cells[x] = want[x];
+}
+
+// Sends the cells of the painter's row that differ from `want` (up to `cols`,
+// the display's columns the terminal shows).  Where the rest of the row is
+// blanks in one colour and the terminal erases exactly, an erase stands for
+// them when it costs less than writing them.
+void paint_row(Painter& p, const std::uint16_t* want, int cols) {
+    const int mcols = g_monitor.monitor_columns;
+    int tail_attribute = 0;
+    int tail = erases_exactly() ? blank_tail(want, cols, &tail_attribute) : cols;
+    for (int c = 0; c < cols; ++c) {
+        std::uint16_t cell = want[c];
+        if (p.cells[c] == cell) continue;
+        if (c >= tail) {
+            // Writing the rest costs a byte a cell and a little for each
+            // stretch of cells left as they are.
+            int writing = 0;
+            for (int x = c, gap = 0; x < cols; ++x) {
+                if (p.cells[x] == want[x]) {
+                    ++gap;
+                    continue;
+                }
+                writing += 1 + (gap < 4 ? gap : 4);
+                gap = 0;
+            }
+            int erasing = mcols <= columns ? 3 : (cols - c >= 10 ? 5 : 4);
+            if (erasing < writing) {
+                erase_rest(p, want, c, cols, tail_attribute);
+                return;
+            }
+        }
+        int attribute = cell >> 8;
+        if (p.pen.row != p.row || p.pen.column != c) move_to(p, p.row, c);
+        if (attribute != p.pen.attribute) set_colours(p, attribute);
+        send_glyph(p, std::uint8_t(cell));
+        p.cells[c] = cell;
+        // At the terminal's last column the cursor stays or not as the
+        // terminal pleases.
+        p.pen.column = c + 1 < mcols ? c + 1 : -1;
+    }
+}
+
+// A shift of a row's cells by the terminal's character insertion (k blanks at
+// `at`, the cells after them pushed right) or deletion (k cells at `at`, the
+// cells after them pulled left and blanks coming in at the end).
+struct Shift {
+    int at = 0, k = 0;  // k 0: none
+    bool insert = false;
+};
+
+void apply_shift(Painter& p, const std::uint16_t* want, const Shift& s) {
+    if (p.pen.row != p.row || p.pen.column != s.at) move_to(p, p.row, s.at);
+    // The cells coming in take the colours set: set them to some the row wants.
+    if (p.pen.attribute < 0) set_colours(p, want[s.at] >> 8);
+    char b[16];
+    int n = s.k == 1 ? std::snprintf(b, sizeof b, "\x1b[%c", s.insert ? '@' : 'P')
+                     : std::snprintf(b, sizeof b, "\x1b[%d%c", s.k, s.insert ? '@' : 'P');
+    send(p, b, std::size_t(n));
+    std::uint32_t blank = std::uint32_t(p.pen.attribute << 8) | ' ';
+    std::uint32_t* cells = p.cells;
+    if (s.insert) {
+        std::memmove(cells + s.at + s.k, cells + s.at, sizeof *cells * std::size_t(columns - s.at - s.k));
+        for (int x = s.at; x < s.at + s.k; ++x) cells[x] = blank;
+    } else {
+        std::memmove(cells + s.at, cells + s.at + s.k, sizeof *cells * std::size_t(columns - s.at - s.k));
+        for (int x = columns - s.k; x < columns; ++x) cells[x] = blank;
+    }
+}
+
+// Draws row r of the memory onto the terminal (or, counting, only says what
+// that would cost) after the shift.
+std::size_t draw_row(int r, int cols, const Shift& shift, bool counting) {
+    Monitor& mon = g_monitor;
+    std::uint32_t* shown_row = mon.shown + r * columns;
+    std::uint32_t copy[columns];
+    if (counting) std::memcpy(copy, shown_row, sizeof copy);
+    Painter p{mon.pen, counting ? copy : shown_row, r, counting};
+    const std::uint16_t* want = g_machine.memory + r * columns;
+    if (shift.k > 0) apply_shift(p, want, shift);
+    paint_row(p, want, cols);
+    if (!counting) mon.pen = p.pen;
+    return p.bytes;
+}
+
+// The cheapest way to draw row r: as it is, or after the terminal's insertion
+// or deletion of characters moved the cells it still shows to where they are
+// wanted.  Only on a terminal that fills with the colours set and is as wide
+// as the display, where a shift affects the display's row alone.
+Shift best_shift(int r, int cols) {
+    const Monitor& mon = g_monitor;
+    Shift best;
+    if (!mon.abilities.erases_in_colours || !mon.abilities.shifts_characters ||
+        mon.monitor_columns != columns)
+        return best;
+    const std::uint32_t* shown_row = mon.shown + r * columns;
+    const std::uint16_t* want = g_machine.memory + r * columns;
+    int a = 0, b = cols - 1;
+    while (a < cols && shown_row[a] == want[a]) ++a;
+    while (b > a && shown_row[b] == want[b]) --b;
+    if (a >= b) return best;
+    std::size_t best_cost = draw_row(r, cols, best, true);
+    constexpr int longest_shift = 40;
+    for (int k = 1; k <= longest_shift && a + k < cols; ++k) {
+        for (bool insert : {true, false}) {
+            // Worth a trial only when the first cells moved land where wanted.
+            bool lands = insert ? want[a + k] == shown_row[a] : want[a] == shown_row[a + k];
+            if (!lands) continue;
+            Shift s{a, k, insert};
+            std::size_t cost = draw_row(r, cols, s, true);
+            if (cost < best_cost) {
+                best_cost = cost;
+                best = s;
+            }
+        }
+    }
+    return best;
+}
+
+// The most common attribute of the display's blank cells: the colours a
+// clear paints in when the terminal clears in the colours set.
+int common_blank_attribute(int rows, int cols) {
+    int count[256] = {};
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            std::uint16_t cell = g_machine.memory[r * columns + c];
+            if (is_blank(cell)) ++count[cell >> 8];
+        }
+    int best = 0x07;
+    for (int a = 0; a < 256; ++a)
+        if (count[a] > count[best]) best = a;
+    return best;
+}
+
+// The terminal cleared and the cursor home.  When it clears in the colours
+// set and is no larger than the display, it is cleared in the colours most
+// of the display's blanks have, which are then known shown; else in its own
+// colours, and nothing is known shown.
+// Called by a drawing once it has taken the monitor's size.
 void clear_monitor() {
-    put("\x1b[0m\x1b[H\x1b[2J");
-    for (std::uint32_t& cell : g_monitor.shown) cell = shown_unknown;
-    g_monitor.cursor_row = g_monitor.cursor_column = 0;
-    g_monitor.attribute = -1;
+    Monitor& mon = g_monitor;
+    int rows = display_rows(), mrows = mon.monitor_rows, mcols = mon.monitor_columns;
+    Painter p{Pen{}, nullptr, 0, false};
+    if (mon.abilities.erases_in_colours && mrows <= rows && mcols <= columns) {
+        int attribute = common_blank_attribute(mrows, mcols);
+        set_colours(p, attribute);
+        put("\x1b[H\x1b[2J");
+        for (std::uint32_t& cell : mon.shown) cell = std::uint32_t(attribute << 8) | ' ';
+    } else {
+        put("\x1b[0m\x1b[H\x1b[2J");
+        for (std::uint32_t& cell : mon.shown) cell = shown_unknown;
+    }
+    mon.pen.row = mon.pen.column = 0;
+    mon.pen.attribute = p.pen.attribute;
 }
 
 // Moves rows top..bottom of the terminal n rows up (n > 0) or down (n < 0)
@@ -319,8 +543,10 @@ void clear_monitor() {
 // that costs less than drawing the moved cells again; `shown` moves with
 // them.  Called after the adapter's memory was scrolled, before any drawing:
 // the terminal then still shows the picture before the scroll.  The rows
-// uncovered are erased in the terminal's own colours and so are unknown.
-void scroll_monitor(int n, int top, int bottom) {
+// uncovered are erased: in `fill`'s colours on a terminal that fills with the
+// colours set and is as wide as the display, and they are then known blank;
+// else in the terminal's own colours, and they are unknown.
+void scroll_monitor(int n, int top, int bottom, int fill) {
     Monitor& mon = g_monitor;
     if (!mon.taken || mon.shown_rows != display_rows() || bottom >= mon.monitor_rows ||
         mon.monitor_columns < columns)
@@ -328,10 +554,12 @@ void scroll_monitor(int n, int top, int bottom) {
     int height = bottom - top + 1;
     int moved = n > 0 ? n : -n;
     if (moved >= height) return;
+    const bool known_fill = mon.abilities.erases_in_colours && mon.monitor_columns == columns;
+    const std::uint32_t uncovered_cell = known_fill ? std::uint32_t(fill << 8) | ' ' : shown_unknown;
     auto shown_row = [&](int r) { return mon.shown + r * columns; };
     auto memory_row = [](int r) { return g_machine.memory + r * columns; };
     // Cells to send either way: as the terminal is, and as it would be after
-    // the scroll (with the uncovered rows unknown, so every cell of them).
+    // the scroll.
     int stay_cost = 0, scroll_cost = 0;
     for (int r = top; r <= bottom; ++r) {
         int from = r + n;
@@ -339,27 +567,38 @@ void scroll_monitor(int n, int top, int bottom) {
         for (int c = 0; c < columns; ++c) {
             std::uint16_t cell = memory_row(r)[c];
             if (shown_row(r)[c] != cell) ++stay_cost;
-            if (uncovered || shown_row(from)[c] != cell) ++scroll_cost;
+            if ((uncovered ? uncovered_cell : shown_row(from)[c]) != cell) ++scroll_cost;
         }
     }
+    int colour_cost = 0;
+    if (known_fill && mon.pen.attribute != fill) {
+        Painter count{Pen{}, nullptr, 0, true};
+        set_colours(count, fill);
+        colour_cost = int(count.bytes);
+    }
     char b[64];
-    int length = std::snprintf(b, sizeof b, "\x1b[0m\x1b[%d;%dr\x1b[%d;1H\x1b[%d%c\x1b[r", top + 1,
-                               bottom + 1, top + 1, moved, n > 0 ? 'M' : 'L');
-    if (scroll_cost + length >= stay_cost) return;
+    int length = std::snprintf(b, sizeof b, "%s\x1b[%d;%dr\x1b[%d;1H\x1b[%d%c\x1b[r",
+                               known_fill ? "" : "\x1b[0m", top + 1, bottom + 1, top + 1, moved,
+                               n > 0 ? 'M' : 'L');
+    if (scroll_cost + colour_cost + length >= stay_cost) return;
+    if (colour_cost > 0) {
+        Painter p{mon.pen, nullptr, 0, false};
+        set_colours(p, fill);
+    }
     put(b, std::size_t(length));
     if (n > 0) {
         for (int r = top; r <= bottom; ++r)
             for (int c = 0; c < columns; ++c)
-                shown_row(r)[c] = r + n <= bottom ? shown_row(r + n)[c] : shown_unknown;
+                shown_row(r)[c] = r + n <= bottom ? shown_row(r + n)[c] : uncovered_cell;
     } else {
         for (int r = bottom; r >= top; --r)
             for (int c = 0; c < columns; ++c)
-                shown_row(r)[c] = r + n >= top ? shown_row(r + n)[c] : shown_unknown;
+                shown_row(r)[c] = r + n >= top ? shown_row(r + n)[c] : uncovered_cell;
     }
     // Setting and resetting the region homes the cursor on most terminals,
     // not all: where it is is not known.
-    mon.cursor_row = mon.cursor_column = -1;
-    mon.attribute = -1;
+    mon.pen.row = mon.pen.column = -1;
+    mon.pen.attribute = known_fill ? fill : -1;
 }
 
 void take_terminal() {
@@ -382,40 +621,36 @@ void draw() {
         mrows = max_rows;
         mcols = columns;
     }
-    if (!mon.taken) {
-        take_terminal();
-    } else if (display_rows() != mon.shown_rows || mrows != mon.monitor_rows ||
-               mcols != mon.monitor_columns) {
-        clear_monitor();
-    }
+    bool resized = display_rows() != mon.shown_rows || mrows != mon.monitor_rows ||
+                   mcols != mon.monitor_columns;
     mon.shown_rows = display_rows();
     mon.monitor_rows = mrows;
     mon.monitor_columns = mcols;
+    if (!mon.taken)
+        take_terminal();
+    else if (resized)
+        clear_monitor();
 
     int rows = display_rows() < mrows ? display_rows() : mrows;
     int cols = columns < mcols ? columns : mcols;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            int i = r * columns + c;
-            std::uint16_t cell = g_machine.memory[i];
-            if (mon.shown[i] == cell) continue;
-            int attribute = cell >> 8;
-            if (mon.cursor_row != r || mon.cursor_column != c) move_to(r, c);
-            if (attribute != mon.attribute) set_colours(attribute);
-            put_glyph(std::uint8_t(cell));
-            mon.shown[i] = cell;
-            mon.cursor_row = r;
-            // At the terminal's last column the cursor stays or not as the
-            // terminal pleases.
-            mon.cursor_column = c + 1 < mcols ? c + 1 : -1;
-        }
+        const std::uint32_t* shown_row = mon.shown + r * columns;
+        const std::uint16_t* want = g_machine.memory + r * columns;
+        int c = 0;
+        while (c < cols && shown_row[c] == want[c]) ++c;
+        if (c == cols) continue;
+        draw_row(r, cols, best_shift(r, cols), false);
     }
     for (; mon.bells_pending > 0; --mon.bells_pending) put("\a");
     std::uint16_t cursor = cursor_of(0);
     int row = high(cursor), col = low(cursor);
     if (row >= rows) row = rows - 1;
     if (col >= cols) col = cols - 1;
-    if (mon.cursor_row != row || mon.cursor_column != col) move_to(row, col);
+    if (mon.pen.row != row || mon.pen.column != col) {
+        Painter p{mon.pen, mon.shown + row * columns, row, false};
+        move_to(p, row, col);
+        mon.pen = p.pen;
+    }
     send_output();
 }
 
@@ -769,7 +1004,7 @@ void bios_video_interrupt_10h(Registers& regs) {
                 for (int r = top; r < top + n; ++r)
                     for (int c = left; c <= right; ++c) row(r)[c] = blank;
             }
-            if (left == 0 && right == columns - 1) scroll_monitor(up ? n : -n, top, bottom);
+            if (left == 0 && right == columns - 1) scroll_monitor(up ? n : -n, top, bottom, high(regs.bx));
             break;
         }
         case 0x09: {
@@ -895,8 +1130,20 @@ bool bios_terminal_size(int* rows, int* cols) {
     return true;
 }
 
+MonitorAbilities terminal_abilities(const char* term) {
+    MonitorAbilities a;
+    std::string entry;
+    if (!terminfo_entry(term, entry)) return a;
+    a.erases_in_colours = terminfo_flag(entry, terminfo_back_color_erase);
+    a.erases_characters = terminfo_has_string(entry, terminfo_erase_chars);
+    a.shifts_characters = terminfo_has_string(entry, terminfo_parm_ich) &&
+                          terminfo_has_string(entry, terminfo_parm_dch);
+    return a;
+}
+
 void bios_attach_terminal() {
     power_on_once();
+    g_monitor.abilities = terminal_abilities(std::getenv("TERM"));
     g_monitor.sink = nullptr;
     g_monitor.attached = true;
     g_monitor.taken = false;
@@ -942,8 +1189,9 @@ void bios_power_on() {
     g_next_key = -1;
 }
 
-void bios_draw_into(std::string* sink, int rows, int cols) {
+void bios_draw_into(std::string* sink, int rows, int cols, MonitorAbilities abilities) {
     power_on_once();
+    g_monitor.abilities = abilities;
     g_monitor.sink = sink;
     g_monitor.sink_rows = rows;
     g_monitor.sink_columns = cols;

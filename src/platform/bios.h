@@ -94,11 +94,27 @@ void port_out(std::uint16_t port, std::uint8_t value);
 std::uint8_t port_in(std::uint16_t port);
 
 // --- The machine and its terminal (no BIOS service). ---
+// What the monitor's terminal does beyond the ANSI/ECMA-48 sequences every
+// drawing uses.  Without them a drawing writes every changed cell, blanks
+// too, since an erase would leave the terminal's own colours; with them
+// blanks at the end of a row are erased, cells that moved along a row are
+// moved by inserting or deleting characters, and the rows a scroll uncovers
+// (and a clear) come blank in the PC's colours.
+struct MonitorAbilities {
+    bool erases_in_colours = false;  // bce: erased and inserted cells take the colours set
+    bool erases_characters = false;  // ech: a number of characters erased where the cursor is
+    bool shifts_characters = false;  // ich and dch: characters inserted and deleted
+};
+// The abilities of a terminal type as its terminfo entry tells them (see
+// terminfo.h); none for a type without an entry.
+MonitorAbilities terminal_abilities(const char* term);
+
 // The size of the terminal that is (or would be) the monitor, in cells; false
 // when descriptor 1 is no terminal that tells.
 bool bios_terminal_size(int* rows, int* columns);
-// Makes the terminal (descriptor 1) the adapter's monitor.  Nothing is sent
-// until the first drawing.
+// Makes the terminal (descriptor 1) the adapter's monitor, with the
+// abilities of the terminal type TERM names.  Nothing is sent until the first
+// drawing.
 void bios_attach_terminal();
 // Draws the display's changes onto the monitor now; nothing when there is
 // none.
@@ -112,9 +128,10 @@ bool bios_wait_keystroke(std::int64_t timeout_ms);
 // decoded, no monitor, and whether the adapter is an EGA asked again.
 void bios_power_on();
 // The display is drawn into *sink (appended) instead of a terminal, as onto a
-// monitor of rows x columns cells (0: as large as needed); the terminal's
-// settings are never touched meanwhile.  A null sink detaches again.
-void bios_draw_into(std::string* sink, int rows, int columns);
+// monitor of rows x columns cells (0: as large as needed) with the abilities;
+// the terminal's settings are never touched meanwhile.  A null sink detaches
+// again.
+void bios_draw_into(std::string* sink, int rows, int columns, MonitorAbilities abilities = {});
 // A cell of page 0: the character in the low byte, the attribute in the high.
 std::uint16_t bios_display_cell(int row, int column);
 // The keys the keyboard makes of the bytes, as AH * 256 + AL, taking the end of

@@ -114,7 +114,7 @@ void dos_interrupt_21h(Registers& regs) {
                 bool ready;
                 if (fd < 0) {
                     ready = false;
-                } else if (internal::is_terminal_input(fd)) {
+                } else if (internal::handle_reads_terminal(regs.bx, fd)) {
                     ready = terminal_input_ready();
                 } else {
                     pollfd p{fd, POLLIN, 0};

@@ -69,10 +69,12 @@ int install(int fd) {
         if (g_standard[slot] == -1) {
             g_standard[slot] = fd;
             set_binary_flag(slot, false);
+            internal::handle_made(slot, false);
             return slot;
         }
     }
     set_binary_flag(fd, false);
+    internal::handle_made(fd, false);
     return fd;
 }
 
@@ -178,13 +180,6 @@ void fill_status(const struct stat& st, FileStatus* out) {
     out->is_symlink = S_ISLNK(st.st_mode);
 }
 
-bool same_terminal(int fd, int real) {
-    if (!isatty(fd) || !isatty(real)) return false;
-    if (fd == real) return true;
-    struct stat a, b;
-    return fstat(fd, &a) == 0 && fstat(real, &b) == 0 && a.st_rdev == b.st_rdev;
-}
-
 }  // namespace
 
 namespace internal {
@@ -236,13 +231,6 @@ std::size_t write_loop(int fd, const void* data, std::size_t n, int* error) {
     return done;
 }
 
-bool is_terminal_input(int fd) {
-    return same_terminal(fd, 0);
-}
-bool is_terminal_output(int fd) {
-    return same_terminal(fd, 1);
-}
-
 }  // namespace internal
 
 using internal::fail;
@@ -276,6 +264,7 @@ int dos_close(int handle) {
     bool faulted = internal::injected_fault_on_handle(FileCall::close, fd);
     int injected = last_error();
     set_binary_flag(handle, false);
+    internal::handle_gone(handle);
     if (handle < 3) {
         g_standard[handle] = -1;
         // The editor's own descriptor stays open: it is the terminal.
@@ -293,11 +282,12 @@ int dos_read(int handle, void* buffer, std::size_t n) {
     if (internal::injected_fault_on_handle(FileCall::read, fd)) return -1;
     if (n > std::size_t(INT_MAX)) n = INT_MAX;
     if (n == 0) return 0;
-    if (internal::is_terminal_input(fd)) {
+    if (internal::handle_reads_terminal(handle, fd)) {
         firmware_flush_output();
         std::size_t got = internal::terminal_take_buffered(buffer, n);
         if (got > 0) return int(got);
     }
+    if (int got; internal::positioned_read(handle, fd, buffer, n, &got)) return got;
     for (;;) {
         ssize_t r = read(fd, buffer, n);
         if (r >= 0) return int(r);
@@ -311,7 +301,9 @@ int dos_write(int handle, const void* data, std::size_t n) {
     if (internal::injected_fault_on_handle(FileCall::write, fd)) return -1;
     if (n > std::size_t(INT_MAX)) n = INT_MAX;
     int error = 0;
-    std::size_t done = internal::write_loop(fd, data, n, &error);
+    std::size_t done;
+    if (!internal::positioned_write(handle, fd, data, n, &done, &error))
+        done = internal::write_loop(fd, data, n, &error);
     if (done < n) {
         fail(error);
         if (done == 0) return -1;
@@ -336,6 +328,7 @@ long dos_seek(int handle, long offset, int origin) {
         default:
             return fail(EINVAL);
     }
+    if (long kept; internal::positioned_seek(handle, fd, offset, whence, &kept)) return kept;
     off_t r = lseek(fd, off_t(offset), whence);
     if (r < 0) return fail(errno);
     return long(r);
@@ -364,7 +357,8 @@ int dos_set_binary(int handle, bool binary) {
     set_binary_flag(handle, binary);
     // Handle 1 is the console's: its binary mode is the terminal's raw mode,
     // which takes in the keyboard also when the output is redirected.
-    if (handle == 1 || internal::is_terminal_output(fd) || internal::is_terminal_input(fd))
+    if (handle == 1 || internal::handle_writes_terminal(handle, fd) ||
+        internal::handle_reads_terminal(handle, fd))
         internal::terminal_set_raw(binary);
     return 0;
 }
@@ -375,15 +369,17 @@ bool dos_is_binary(int handle) {
 
 bool dos_is_terminal(int handle) {
     int fd = handle_fd(handle);
-    return fd >= 0 && isatty(fd);
+    return fd >= 0 && internal::handle_is_terminal(handle, fd);
 }
 
 int dos_dup(int handle) {
     int fd = handle_fd(handle);
     if (fd < 0) return -1;
+    internal::handle_shares(handle, fd);
     int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (copy < 0) return fail(errno);
     int made = install(copy);
+    internal::handle_made(made, true);
     set_binary_flag(made, dos_is_binary(handle));
     return made;
 }
@@ -393,18 +389,21 @@ int dos_dup2(int handle, int target) {
     if (fd < 0) return -1;
     if (target < 0) return fail(EBADF);
     if (handle == target) return target;
+    internal::handle_shares(handle, fd);
     if (target < 3) {
         int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
         if (copy < 0) return fail(errno);
         int old = g_standard[target];
         g_standard[target] = copy;
         if (old >= 3) close(old);
+        internal::handle_made(target, true);
         set_binary_flag(target, dos_is_binary(handle));
         return target;
     }
     if (is_standard_fd(target)) return fail(EBADF);
     while (dup3(fd, target, O_CLOEXEC) < 0)
         if (errno != EINTR && errno != EBUSY) return fail(errno);
+    internal::handle_made(target, true);
     set_binary_flag(target, dos_is_binary(handle));
     return target;
 }
@@ -413,6 +412,7 @@ void restore_standard_handles() {
     for (int slot = 0; slot < 3; ++slot) {
         if (g_standard[slot] >= 3) close(g_standard[slot]);
         g_standard[slot] = slot;
+        internal::handle_gone(slot);
     }
 }
 

@@ -34,9 +34,29 @@ bool injected_fault_on_handle(FileCall call, int fd);
 bool injected_fault_on_path(FileCall call, const std::string& native);
 
 // True when fd is a terminal and the same device as the editor's terminal
-// input (descriptor 0) or output (descriptor 1).
+// input (descriptor 0) or output (descriptor 1), asked of the descriptor now.
 bool is_terminal_input(int fd);
 bool is_terminal_output(int fd);
+
+// What handle_io.cpp keeps per handle.  A handle was made (opened, or a
+// duplicate of another); it was closed; it is about to be duplicated (onto
+// another handle or for a child), after which its descriptor's offset is the
+// one that counts.
+void handle_made(int handle, bool duplicate);
+void handle_gone(int handle);
+void handle_shares(int handle, int fd);
+// The device test of handle (whose descriptor is fd), taken once per handle.
+bool handle_is_terminal(int handle, int fd);
+bool handle_reads_terminal(int handle, int fd);
+bool handle_writes_terminal(int handle, int fd);
+// Reads, writes and seeks of a handle that keeps its own offset (a regular
+// file no one else reaches), with the results read(), the write loop and
+// lseek() would give; false when the handle keeps none and the caller does
+// the plain call.
+bool positioned_read(int handle, int fd, void* buffer, std::size_t n, int* result);
+bool positioned_write(int handle, int fd, const void* data, std::size_t n, std::size_t* done,
+                      int* error);
+bool positioned_seek(int handle, int fd, long offset, int whence, long* result);
 
 // The console's binary mode is the terminal's raw mode (terminal.cpp).
 void terminal_set_raw(bool raw);

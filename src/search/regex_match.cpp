@@ -15,6 +15,7 @@
 #include "display/message.h"
 #include "edit/char_class.h"
 #include "search/regex_compile.h"
+#include "search/regex_scan.h"
 #include "store/block_cache.h"
 #include "store/errors.h"
 #include "store/line_list.h"
@@ -30,6 +31,7 @@ int match_end_index = 0;
 int search_direction = 1;
 char match_line_copy[match_line_copy_size];
 std::uint64_t match_steps = 0;
+int match_shortcuts = 1;
 
 namespace {
 
@@ -151,62 +153,18 @@ bool analyse_sequence(const unsigned char* p, bool& ok) {
         }
         unsigned char op = *p;
         if (op == re::END) break;
-        long length = 0;
-        bool backref = false;
-        switch (op) {
-            case re::BEGIN_LINE:
-            case re::END_LINE:
-            case re::BEGIN_WORD:
-            case re::END_WORD:
-            case re::ANY:
-            case re::ANY + 1:
-                length = 1;
-                break;
-            case re::OPEN:
-            case re::CLOSE:
-            case re::STRING + 1:
-            case re::STRING_FOLD + 1:
-                length = 2;
-                break;
-            case re::BACKREF:
-            case re::BACKREF + 1:
-                length = 2;
-                backref = true;
-                break;
-            case re::STRING:
-            case re::STRING_FOLD:
-                length = p + 1 < limit ? 2 + p[1] : 2;
-                break;
-            case re::CLASS:
-            case re::CLASS + 1:
-            case re::NOT_CLASS:
-            case re::NOT_CLASS + 1:
-                length = 1 + class_bitmap_size;
-                break;
-            case re::SET: {
-                if (p + 1 >= limit) {
-                    ok = false;
-                    return true;
-                }
-                const unsigned char* member = p + 2;
-                for (int k = 0; k < p[1]; ++k) {
-                    if (member >= limit || *member < 2) {
-                        ok = false;
-                        return true;
-                    }
-                    if (analyse_sequence(member + 1, ok)) backref = true;
-                    member += *member;
-                }
-                length = member - p;
-                break;
-            }
-            default:
-                ok = false;
-                return true;
-        }
-        if (p + length > limit) {
+        int length = pattern_item_length(p, limit);
+        if (length == 0) {
             ok = false;
             return true;
+        }
+        bool backref = op == re::BACKREF || op == re::BACKREF + 1;
+        if (op == re::SET) {
+            const unsigned char* member = p + 2;
+            for (int k = 0; k < p[1]; ++k) {
+                if (analyse_sequence(member + 1, ok)) backref = true;
+                member += *member;
+            }
         }
         offsets[n] = static_cast<unsigned char>(p - code_base);
         holds_backref[n] = backref;
@@ -431,22 +389,76 @@ int match_code(int i, const unsigned char* pc) {
     }
 }
 
-bool first_character_key(const unsigned char* const* alternatives, unsigned char& key,
-                         bool& folded) {
-    if (alternatives[1]) return false;
-    const unsigned char* code = alternatives[0];
-    if (code[0] != re::STRING && code[0] != re::STRING_FOLD) return false;
-    folded = code[0] == re::STRING_FOLD;
-    key = folded ? fold_upper(code[2]) : code[2];
-    return true;
+// The next position from pos on (forward) or back (backward) whose character
+// can begin a match by the plan; -1 when none is left.  The end of the line
+// is a position, with the character 0.
+int next_start(const ScanPlan& plan, int pos, int length, bool forward) {
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(match_line_start);
+    if (forward) {
+        if (plan.first_single >= 0 && pos < length) {
+            const void* at = std::memchr(text + pos, plan.first_single, std::size_t(length - pos));
+            pos = at ? int(static_cast<const unsigned char*>(at) - text) : length;
+        } else {
+            while (pos < length && !plan.first[text[pos]]) ++pos;
+        }
+        return pos < length || plan.first[0] ? pos : -1;
+    }
+    if (pos == length && plan.first[0]) return pos;
+    if (pos == length) --pos;
+    if (plan.first_single >= 0 && pos >= 0) {
+        const void* at = memrchr(text, plan.first_single, std::size_t(pos + 1));
+        return at ? int(static_cast<const unsigned char*>(at) - text) : -1;
+    }
+    while (pos >= 0 && !plan.first[text[pos]]) --pos;
+    return pos;
 }
 
-int try_alternatives(int pos, const unsigned char* const* alternatives) {
+// Tries the alternatives at pos in table order; the first that matches wins.
+//
+// With a plan, an alternative that begins with '.*' is run only where it can
+// match, which is known from its rest alone: it matches at pos exactly when
+// the rest matches at pos or at a later position.  Forward, such an
+// alternative that fails at one position fails at every later one and is not
+// tried again (dead).  Backward, its rest is tried at each position once, from
+// the end of the line down (tried_from: every position from there to the end
+// failed), and the alternative itself is run only at the first position at or
+// below which the rest matched.  Either way the rest is tried at exactly the
+// positions where the plain matcher's '.*' would have tried it, so the match,
+// its groups and the messages on the way are the same.
+struct LeadingAnyState {
+    bool dead[max_alternatives] = {};
+    int tried_from[max_alternatives];
+    int live = 0;
+};
+
+int try_alternatives(int pos, const unsigned char* const* alternatives, const ScanPlan* plan,
+                     LeadingAnyState& state, bool forward) {
     step();
-    for (const unsigned char* const* alt = alternatives; *alt; ++alt) {
-        if (match_code(pos, *alt)) {
+    for (int k = 0; alternatives[k]; ++k) {
+        const unsigned char* rest = plan ? plan->after_leading_any[k] : nullptr;
+        if (rest) {
+            if (state.dead[k]) continue;
+            if (!forward) {
+                bool rest_matches = false;
+                while (!rest_matches && state.tried_from[k] > pos) {
+                    Groups saved;
+                    save_groups(saved);
+                    rest_matches = match_code(--state.tried_from[k], rest) != 0;
+                    restore_groups(saved);
+                }
+                if (!rest_matches) continue;
+                // Matched at tried_from: the alternative matches here, and
+                // is run to give its groups.
+                ++state.tried_from[k];
+            }
+        }
+        if (match_code(pos, alternatives[k])) {
             match_start_index = pos;
             return 1;
+        }
+        if (rest && forward) {
+            state.dead[k] = true;
+            --state.live;
         }
     }
     return 0;
@@ -494,33 +506,37 @@ int match_in_line(Line* line, int index, const unsigned char* code,
     if (!alternatives[0]) return 0;
     int length = static_cast<int>(std::strlen(match_line_start));
     if (index < 0 || index > length) index = length;
-    begin_attempt(code ? code : alternatives[0], alternatives);
+    const unsigned char* base = code ? code : alternatives[0];
+    begin_attempt(base, alternatives);
     keyboard_checks = true;
     step();
 
-    unsigned char key = 0;
-    bool folded = false;
-    bool filter = first_character_key(alternatives, key, folded);
-    auto is_key = [&](int pos) {
-        unsigned char t = at(pos);
-        return (folded ? fold_upper(t) : t) == key;
-    };
-    if (search_direction >= 0) {
+    const bool forward = search_direction >= 0;
+    const ScanPlan* plan = match_shortcuts ? &scan_plan(base, alternatives) : nullptr;
+    if (plan && !plan->usable) plan = nullptr;
+    // Forward, a match begins at index or after it, and so does its literal.
+    if (plan && plan->literal_filter &&
+        !line_holds_literal(*plan, reinterpret_cast<const unsigned char*>(match_line_start),
+                            forward ? index : 0, length))
+        return 0;
+    LeadingAnyState state;
+    for (int k = 0; alternatives[k]; ++k) {
+        state.tried_from[k] = length + 1;
+        if (plan && plan->after_leading_any[k]) ++state.live;
+    }
+    const bool only_leading_any = plan && state.live == plan->alternative_count;
+    if (forward) {
         for (int pos = index;; ++pos) {
-            if (filter) {
-                while (at(pos) && !is_key(pos)) ++pos;
-                if (!at(pos)) return 0;
-            }
-            if (try_alternatives(pos, alternatives)) return 1;
-            if (pos >= length) return 0;
+            if (plan && plan->first_filter && (pos = next_start(*plan, pos, length, true)) < 0)
+                return 0;
+            if (try_alternatives(pos, alternatives, plan, state, true)) return 1;
+            if (pos >= length || (only_leading_any && state.live == 0)) return 0;
         }
     }
     for (int pos = index; pos >= 0; --pos) {
-        if (filter) {
-            while (pos >= 0 && !is_key(pos)) --pos;
-            if (pos < 0) return 0;
-        }
-        if (try_alternatives(pos, alternatives)) return 1;
+        if (plan && plan->first_filter && (pos = next_start(*plan, pos, length, false)) < 0)
+            return 0;
+        if (try_alternatives(pos, alternatives, plan, state, false)) return 1;
     }
     return 0;
 }

@@ -16,6 +16,10 @@
 //   long/complex." past it;
 // - a long search looks at the keyboard now and then: `abort-char` stops it
 //   with "[Aborted]", any other key is pushed back for the key reader.
+// - the line scan leaves out lines and start positions the pattern's scan
+//   plan rules out (regex_scan.h) and runs a leading '.*' only where it can
+//   match; it finds the match, groups and messages that trying every
+//   position finds.
 // A match never spans a line end; the end of a line (its NUL) is a position
 // that END_LINE and empty matches can use.
 #pragma once
@@ -48,6 +52,12 @@ extern char match_line_copy[match_line_copy_size];
 // repetition consumed, a back-off, a position tried, a line searched).  Only
 // ever grows; tests and benchmarks take differences.
 extern std::uint64_t match_steps;
+// 1: the line scan takes the shortcuts of the pattern's scan plan
+// (regex_scan.h): lines without a literal every match holds, positions whose
+// character no match begins with, and the '.*' that needs trying only once.
+// 0: every position of every line is tried, as the plain matcher does; the
+// results are the same either way, which tests check by comparing the two.
+extern int match_shortcuts;
 // The step budget of one line (or anchored test) for patterns with a
 // back-reference.
 inline constexpr int match_step_budget = 1 << 22;

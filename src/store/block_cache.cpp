@@ -408,28 +408,26 @@ void save_line_buffer_if_room() {
 }
 
 int read_line_to_tmp(Line* line, Stream* stream) {
-    // The characters are kept aside as well, so that a text that outgrows the
-    // rest of its block can be moved to the start of the next one.
+    // The line is gathered aside and placed when it is complete: at the
+    // place next_tmp_offset names, or at the start of the next block when the
+    // rest of this one cannot take it with its NUL.  The block is fetched
+    // first, as a store that cannot be written must fail before the file is
+    // read any further.
     char text[cache_block_size];
     int stored = 0;
     std::uint32_t offset = next_tmp_offset;
     char* p = get_block(offset, 1);
-    int room = block_bytes_left;
-    auto store = [&](int c) {
-        if (stored == room) {
-            offset = (offset / cache_block_size + 1) * cache_block_size;
-            p = get_block(offset, 1);
-            room = block_bytes_left;
-            std::memcpy(p, text, static_cast<std::size_t>(stored));
-        }
-        text[stored] = static_cast<char>(c);
-        p[stored] = static_cast<char>(c);
-        ++stored;
-    };
+    const int room = block_bytes_left;
 
     enum { complete, end_of_file, too_long } how;
-    int c = stream_getc(stream);
+    int c = -2;  // -2: the next byte is still in the stream
     for (;;) {
+        if (c == -2) {
+            // The bytes up to the next one that needs a decision, in one go.
+            if (stored < longest_stored_text)
+                stored += stream_take_plain(stream, text + stored, longest_stored_text - stored);
+            c = stream_getc(stream);
+        }
         if (c < 0) {
             how = end_of_file;
             break;
@@ -458,16 +456,16 @@ int read_line_to_tmp(Line* line, Stream* stream) {
                 how = too_long;
                 break;
             }
-            store(c);
+            text[stored++] = static_cast<char>(c);
         }
-        c = after == -2 ? stream_getc(stream) : after;
+        c = after;
     }
-    // stored is at most 511, so the NUL fits: in this block or a fresh one.
-    if (stored == room) {
+    // stored is at most 511, so text and NUL fit: in this block or a fresh one.
+    if (stored + 1 > room) {
         offset = (offset / cache_block_size + 1) * cache_block_size;
         p = get_block(offset, 1);
-        std::memcpy(p, text, static_cast<std::size_t>(stored));
     }
+    std::memcpy(p, text, static_cast<std::size_t>(stored));
     p[stored] = '\0';
     next_tmp_offset = offset + static_cast<std::uint32_t>(stored) + 1;
     line->address = offset * 2;

@@ -176,6 +176,19 @@ void stream_seek(Stream* stream, std::int32_t offset) {
     platform::dos_seek(stream->handle, offset, platform::seek_set);
 }
 
+int stream_take_plain(Stream* stream, char* out, int max) {
+    if (stream->count <= 0 || max <= 0) return 0;
+    std::size_t limit = static_cast<std::size_t>(stream->count < max ? stream->count : max);
+    const unsigned char* from = stream->ptr;
+    for (int stop : {'\n', '\r', '\0'})
+        if (const void* at = std::memchr(from, stop, limit))
+            limit = static_cast<std::size_t>(static_cast<const unsigned char*>(at) - from);
+    std::memcpy(out, from, limit);
+    stream->ptr += limit;
+    stream->count -= static_cast<int>(limit);
+    return static_cast<int>(limit);
+}
+
 int stream_read_line(Stream* stream, char* out, int max, NulByte nul) {
     if (stream->flags & stream_flag_eof) return -1;
     int stored = 0;

@@ -80,6 +80,12 @@ inline void stream_flush(Stream* stream) { stream_overflow(-1, stream); }
 void stream_write(const void* data, int n, Stream* stream);
 void stream_seek(Stream* stream, std::int32_t offset);
 int stream_read_line(Stream* stream, char* out, int max, NulByte nul = NulByte::ends_line);
+// Copies into out the bytes already in the buffer that come before its next
+// LF, CR or NUL, at most max of them, and takes them from the stream; never
+// refills.  Returns how many (0 when the buffer is empty or its next byte is
+// one of those three).  The line readers' fast path: the bytes that need no
+// decision.
+int stream_take_plain(Stream* stream, char* out, int max);
 void stream_skip_line(Stream* stream);
 
 // A byte, 0 to 255, or -1 at end of file.

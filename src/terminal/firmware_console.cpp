@@ -46,6 +46,11 @@ int console_write(int handle, const void* data, std::size_t n) {
         regs.ax = bytes[i];
         platform::firmware_interrupt_18h(regs);
     }
+    // The firmware gathers its characters for the screen's drawing.  With
+    // the terminal's own settings back (the editor leaving, or a child about
+    // to run) nothing is drawn any more: what was written reaches the
+    // terminal now, before the editor goes on to remove its files.
+    if (!platform::terminal_is_raw()) platform::firmware_flush_output();
     return 0;
 }
 

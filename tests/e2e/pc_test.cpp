@@ -2,7 +2,9 @@
 // start-up screen, code-page-437 letters shown as UTF-8, the colours), keys
 // typed as a terminal sends them (UTF-8 letters, the xterm cursor and
 // function keys reaching the scan-code bindings), the 43-line screen, the
-// terminal it cannot use, and the terminal given back on leaving.
+// terminal it cannot use, and the terminal given back on leaving.  Every test
+// runs on a terminal that erases in the colours set (xterm) and on one that
+// does not, which the display is drawn onto in two ways.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,10 +26,11 @@ std::string plain(std::string text) {
     return text;
 }
 
-class Pc : public EditorTest {
+class Pc : public EditorTest, public ::testing::WithParamInterface<const char*> {
   protected:
+    bool erases_in_colours() const { return std::string(GetParam()) == "xterm"; }
     Options editor(const std::vector<std::string>& args = {}, int height = rows) {
-        Options o = editor_options(WENX_PC_PROGRAM, args, "xterm");
+        Options o = editor_options(WENX_PC_PROGRAM, args, GetParam());
         o.rows = height;
         return o;
     }
@@ -43,7 +46,7 @@ class Pc : public EditorTest {
     }
 };
 
-TEST_F(Pc, StartsWithTheVersionAndTheMainBuffer) {
+TEST_P(Pc, StartsWithTheVersionAndTheMainBuffer) {
     Session& s = start(editor());
     ASSERT_TRUE(s.wait_row(message_row, "Wenx (4.8c)"));
     ASSERT_TRUE(mode_line_shows(s, mode_line_row, "---  WENX (Text)   Buffer: Main  \"[No file]\" - (10:00) ---"));
@@ -54,7 +57,7 @@ TEST_F(Pc, StartsWithTheVersionAndTheMainBuffer) {
     EXPECT_TRUE(s.wait_row(message_row, ""));
 }
 
-TEST_F(Pc, TypingAndCursorKeys) {
+TEST_P(Pc, TypingAndCursorKeys) {
     Session& s = started();
     s.keys("o n e RET t w o");
     ASSERT_TRUE(s.wait_row(1, "two"));
@@ -85,7 +88,7 @@ TEST_F(Pc, TypingAndCursorKeys) {
 
 // With METAKEY set the keys without a character still arrive whole: their
 // prefix and scan code have bit 7 set, but are no meta keys.
-TEST_F(Pc, MetaKeyLeavesTheCursorAndFunctionKeysWhole) {
+TEST_P(Pc, MetaKeyLeavesTheCursorAndFunctionKeysWhole) {
     Options o = editor();
     o.env.push_back({"METAKEY", ""});
     Session& s = start(o);
@@ -108,7 +111,7 @@ TEST_F(Pc, MetaKeyLeavesTheCursorAndFunctionKeysWhole) {
     EXPECT_EQ(s.row(0), "hello world");
 }
 
-TEST_F(Pc, TheClockFollowsMidnightWithoutAKey) {
+TEST_P(Pc, TheClockFollowsMidnightWithoutAKey) {
     Options o = editor();
     o.env.back() = {"WENX_TEST_CLOCK", "2026-12-27 23:59:58"};
     Session& s = start(o);
@@ -116,7 +119,7 @@ TEST_F(Pc, TheClockFollowsMidnightWithoutAKey) {
     EXPECT_TRUE(mode_line_shows(s, mode_line_row, "(00:00)"));
 }
 
-TEST_F(Pc, FunctionKeysAreNamedByTheirPcNames) {
+TEST_P(Pc, FunctionKeysAreNamedByTheirPcNames) {
     Session& s = started();
     Mark before = s.mark();
     s.send("\x1bOP");  // F1, unbound: the prefix key has an empty name
@@ -133,7 +136,7 @@ TEST_F(Pc, FunctionKeysAreNamedByTheirPcNames) {
 
 // A terminal that reports Alt and a digit with its modifier reaches Alt 1 to
 // Alt 0 (select-buffer-1 to select-buffer-10), in both of its forms.
-TEST_F(Pc, AltDigitsReportedWithTheirModifierSelectBuffers) {
+TEST_P(Pc, AltDigitsReportedWithTheirModifierSelectBuffers) {
     dir.write_file("a.txt", "alpha\n");
     dir.write_file("b.txt", "beta\n");
     Session& s = started({"a.txt", "b.txt"});
@@ -149,7 +152,7 @@ TEST_F(Pc, AltDigitsReportedWithTheirModifierSelectBuffers) {
 }
 
 // A character code page 437 lacks is not typed: the bell rings instead.
-TEST_F(Pc, ACharacterCodePage437LacksRingsTheBell) {
+TEST_P(Pc, ACharacterCodePage437LacksRingsTheBell) {
     Session& s = started();
     Mark before = s.mark();
     s.send("\xe2\x82\xac");  // the euro sign
@@ -158,7 +161,7 @@ TEST_F(Pc, ACharacterCodePage437LacksRingsTheBell) {
     ASSERT_TRUE(s.wait_row(0, "x"));
 }
 
-TEST_F(Pc, UmlautsAreLettersTypedAndShownInUtf8AndSavedInCodePage437) {
+TEST_P(Pc, UmlautsAreLettersTypedAndShownInUtf8AndSavedInCodePage437) {
     dir.write_file("u.txt", "\x84\x94\x81 \x8E\x99\x9A\n");
     Session& s = started({"u.txt"});
     ASSERT_TRUE(s.wait_row(0, "äöü ÄÖÜ"));
@@ -177,7 +180,7 @@ TEST_F(Pc, UmlautsAreLettersTypedAndShownInUtf8AndSavedInCodePage437) {
     EXPECT_TRUE(s.wait_until("saved", [&](const Screen&) { return dir.read_file("u.txt") == saved; }));
 }
 
-TEST_F(Pc, TextAndModeLineHaveThePcColours) {
+TEST_P(Pc, TextAndModeLineHaveThePcColours) {
     Session& s = started();
     s.keys("h i");
     ASSERT_TRUE(s.wait_row(0, "hi"));
@@ -196,6 +199,9 @@ TEST_F(Pc, TextAndModeLineHaveThePcColours) {
     ASSERT_TRUE(s.wait_until("blue", [](const Screen& sc) { return sc.cell(10, 40).bg == Colour::palette(4); }));
     s.keys("M-x set SPC foreground-color RET 14 RET");
     ASSERT_TRUE(s.wait_until("yellow", [](const Screen& sc) { return sc.cell(0, 0).fg == Colour::palette(11); }));
+    // The display may be drawn cleared before its rows come back: the
+    // redisplay asks the keyboard as it begins.
+    ASSERT_TRUE(s.wait_quiet());
     EXPECT_EQ(s.cell(0, 0).bg, Colour::palette(4));
     EXPECT_EQ(s.cell(0, 0).text, "h");
     // The rows below may still be on their way: the display is drawn
@@ -212,7 +218,7 @@ TEST_F(Pc, TextAndModeLineHaveThePcColours) {
     EXPECT_EQ(s.cell(mode_line_row, 5).fg, Colour::palette(15));
 }
 
-TEST_F(Pc, KilledAndBrokenLinesMoveRowsWithTheTerminalsOwnLineDeletionAndInsertion) {
+TEST_P(Pc, KilledAndBrokenLinesMoveRowsWithTheTerminalsOwnLineDeletionAndInsertion) {
     // Rows that differ in every cell from their neighbours, so that moving
     // them costs less than drawing them again.
     auto line = [](int i) { return std::string(30, char('a' + i % 26)) + " " + std::to_string(i); };
@@ -259,7 +265,47 @@ TEST_F(Pc, KilledAndBrokenLinesMoveRowsWithTheTerminalsOwnLineDeletionAndInserti
     EXPECT_LT(out.size(), 300u) << out;
 }
 
-TEST_F(Pc, EgaGives43LinesAndLeavingClearsThemBack) {
+TEST_P(Pc, ShiftedAndErasedCellsKeepThePcColours) {
+    const std::string first = "the quick brown fox jumps over the lazy dog and runs far away";
+    dir.write_file("e.txt", first + "\nsecond\n");
+    Session& s = started({"e.txt"});
+    ASSERT_TRUE(s.wait_row(0, first));
+    // On blue, so that cells the terminal fills in its own colours show.
+    s.keys("M-x set SPC background-color RET 1 RET");
+    ASSERT_TRUE(s.wait_until("blue", [](const Screen& sc) { return sc.cell(10, 40).bg == Colour::palette(4); }));
+    s.keys("C-F C-F C-F C-F");
+    ASSERT_TRUE(s.wait_until("at column 4", [](const Screen& sc) { return sc.cursor() == Pos{0, 4}; }));
+    ASSERT_TRUE(s.wait_quiet());
+    auto blue_from = [&](int row, int column) {
+        for (int c = column; c < 80; ++c)
+            if (s.cell(row, c).bg != Colour::palette(4)) return ::testing::AssertionFailure() << "column " << c;
+        return ::testing::AssertionSuccess();
+    };
+    // The terminal's own insertion and deletion, and its erase, where it
+    // fills in the colours set; the cells written otherwise.
+    struct Step {
+        const char* keys;
+        std::string row;
+        const char* sequence;
+    };
+    const Step steps[] = {
+        {"X", "the Xquick brown fox jumps over the lazy dog and runs far away", "\x1b[@"},
+        {"C-D", "the Xuick brown fox jumps over the lazy dog and runs far away", "\x1b[P"},
+        {"C-K", "the X", "\x1b[K"},
+    };
+    for (const Step& step : steps) {
+        Mark before = s.mark();
+        s.keys(step.keys);
+        ASSERT_TRUE(s.wait_row(0, step.row)) << step.keys;
+        ASSERT_TRUE(s.wait_quiet());
+        EXPECT_TRUE(blue_from(0, int(step.row.size()))) << step.keys;
+        EXPECT_EQ(s.cell(0, 0).bg, Colour::palette(4)) << step.keys;
+        std::string out = s.output_since(before);
+        EXPECT_EQ(out.find(step.sequence) != std::string::npos, erases_in_colours()) << step.keys << ": " << out;
+    }
+}
+
+TEST_P(Pc, EgaGives43LinesAndLeavingClearsThemBack) {
     Options o = editor({}, 50);
     o.env.push_back({"EGA", ""});
     Session& s = start(o);
@@ -279,7 +325,7 @@ TEST_F(Pc, EgaGives43LinesAndLeavingClearsThemBack) {
     EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
 }
 
-TEST_F(Pc, EgaOnATerminalOfFewerRowsStaysAt25Lines) {
+TEST_P(Pc, EgaOnATerminalOfFewerRowsStaysAt25Lines) {
     Options o = editor({}, 30);
     o.env.push_back({"TERM", "ega"});
     Session& s = start(o);
@@ -287,7 +333,7 @@ TEST_F(Pc, EgaOnATerminalOfFewerRowsStaysAt25Lines) {
     EXPECT_TRUE(mode_line_shows(s, mode_line_row, "WENX (Text)"));
 }
 
-TEST_F(Pc, LeavingGivesTheTerminalBack) {
+TEST_P(Pc, LeavingGivesTheTerminalBack) {
     Session& s = started();
     s.keys("C-X C-C");
     ASSERT_TRUE(s.wait_exit());
@@ -302,13 +348,21 @@ TEST_F(Pc, LeavingGivesTheTerminalBack) {
     EXPECT_EQ(out.substr(out.size() - 9), "\x1b[0m\x1b[?7h");
 }
 
-TEST_F(Pc, ATerminalSmallerThanTheDisplayIsRefused) {
+TEST_P(Pc, ATerminalSmallerThanTheDisplayIsRefused) {
     Session& s = start(editor({}, 24));
     ASSERT_TRUE(s.wait_exit());
     EXPECT_EQ(s.exit_status(), ExitStatus::exited(1));
     EXPECT_EQ(s.row(0), "[Terminal smaller than 80x25]");
     EXPECT_TRUE(same_termios(s.initial_termios(), s.current_termios()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Pc, ::testing::Values("xterm", "wenx-nobce"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace wenx::e2e

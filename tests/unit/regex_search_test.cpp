@@ -346,12 +346,13 @@ TEST_F(RegexSubstitute, ALineTooLongIsAnErrorAndLeavesTheLineAlone) {
 
 class RegexKeyboard : public RegexSearch {
   protected:
-    // A search that takes many steps on one line.
+    // A search that takes many steps on one line.  The line holds what every
+    // match must (an 'a', a 'b'), so that the line is searched at all.
     void long_search(bool with_backref) {
         std::string pattern = with_backref ? "\\(a\\)" : "";
         for (int i = 0; i < 12; ++i) pattern += "a*";
-        pattern += with_backref ? "c\\1" : "b";
-        make({"x", std::string(500, 'a')}, 0, 0);
+        pattern += with_backref ? "c\\1" : "bc*d";
+        make({"x", std::string(500, 'a') + "b"}, 0, 0);
         EXPECT_EQ(search(pattern.c_str(), 1, 1), nullptr);
     }
 };

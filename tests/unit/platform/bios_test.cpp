@@ -406,6 +406,124 @@ TEST_F(PlatformBios, AChildGetsTheTerminalBackAndTheDisplayIsDrawnWholeAfterIt) 
     EXPECT_EQ(d.size(), 22 + 8 + 2000 + 24 * 2 + 6);
 }
 
+// --- The drawing for terminals that erase in the colours set. ---
+
+constexpr MonitorAbilities xterm_like{true, true, true};
+
+class PlatformBiosErasing : public PlatformBios {
+  protected:
+    void watch_with(MonitorAbilities abilities, int rows = 25, int columns = 80) {
+        bios_draw_into(&drawn, rows, columns, abilities);
+        bios_draw_display();
+        drawn.clear();
+    }
+};
+
+TEST_F(PlatformBiosErasing, TheFirstDrawingClearsInTheColoursOfTheBlanks) {
+    put_text(0, 0, "Hi");
+    set_cursor(3, 4);
+    bios_draw_into(&drawn, 25, 80, xterm_like);
+    bios_draw_display();
+    EXPECT_EQ(drawn, "\x1b[?7l\x1b[?25h\x1b[37;40m\x1b[H\x1b[2JHi\x1b[4;5H") << "the blanks are there";
+    // A terminal larger than the display is cleared in its own colours, as
+    // the clear also reaches what is not the display.
+    bios_power_on();
+    put_text(0, 0, "Hi");
+    bios_draw_into(&drawn, 50, 80, xterm_like);
+    drawn.clear();
+    bios_draw_display();
+    EXPECT_EQ(drawn.rfind("\x1b[?7l\x1b[?25h\x1b[0m\x1b[H\x1b[2J\x1b[37;40mHi\x1b[K", 0), 0u);
+    // The display's blank rows are erased one by one, inside the display.
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 'K'), 25);
+}
+
+struct EraseCase {
+    const char* name;
+    MonitorAbilities abilities;
+    int columns;
+    std::string before, after;
+    int cursor;  // where the cursor stands before and after
+    const char* sent;
+};
+
+TEST_F(PlatformBiosErasing, TheRestOfARowInOneColourIsErased) {
+    const std::string text = "abcdefgh";
+    const EraseCase cases[] = {
+        {"to the end of the terminal's row", xterm_like, 80, text, "ab", 2, "\x1b[K"},
+        {"a number of characters on a wider terminal", xterm_like, 100, text, "ab", 2, "\x1b[78X"},
+        {"written on a wider terminal that cannot erase characters", {true, false, false}, 100,
+         text, "ab", 2, "      \x1b[6D"},
+        {"written where erases leave the terminal's colours", {}, 80, text, "ab", 2,
+         "      \x1b[6D"},
+        {"one blank is written rather than erased", xterm_like, 80, text, "abcdefg", 7, " \b"},
+    };
+    for (const EraseCase& c : cases) {
+        bios_power_on();
+        put_text(2, 0, c.before);
+        set_cursor(2, c.cursor);
+        watch_with(c.abilities, 25, c.columns);
+        put_text(2, 0, c.after + std::string(c.before.size() - c.after.size(), ' '));
+        set_cursor(2, c.cursor);
+        EXPECT_EQ(draw(), c.sent) << c.name;
+    }
+}
+
+TEST_F(PlatformBiosErasing, CellsMovedAlongARowAreShiftedByTheTerminal) {
+    struct ShiftCase {
+        const char* name;
+        std::string before, after;
+        int at;      // where the change begins: the cursor stands there first
+        int cursor;  // and here after
+        const char* sent;
+    };
+    const ShiftCase cases[] = {
+        {"a character inserted", "hello world", "helloX world", 5, 6, "\x1b[@X"},
+        {"a character deleted", "hello world", "helloworld ", 5, 5, "\x1b[P"},
+        {"four deleted", "hello big world", "hello world    ", 6, 6, "\x1b[4P"},
+        {"three inserted", "ab cdefghijkl", "ab xyzcdefghijkl", 3, 6, "\x1b[3@xyz"},
+        // Writing the few cells after it costs less than shifting them.
+        {"before a short rest", "ab cd", "ab xyzcd", 3, 6, "xyzcd\x1b[2D"},
+    };
+    for (const ShiftCase& c : cases) {
+        bios_power_on();
+        put_text(1, 0, c.before);
+        set_cursor(1, c.at);
+        watch_with(xterm_like);
+        put_text(1, 0, c.after);
+        set_cursor(1, c.cursor);
+        EXPECT_EQ(draw(), c.sent) << c.name;
+    }
+    // A terminal wider than the display would push cells out of it: no shift.
+    bios_power_on();
+    put_text(1, 0, "hello world");
+    set_cursor(1, 5);
+    watch_with(xterm_like, 25, 100);
+    put_text(1, 0, "helloX world");
+    EXPECT_EQ(draw().find("\x1b[@"), std::string::npos);
+}
+
+TEST_F(PlatformBiosErasing, RowsAScrollUncoversComeBlankInTheFillColours) {
+    struct FillCase {
+        int fill;
+        const char* sent;
+    };
+    const FillCase cases[] = {
+        {0x07, "\x1b[1;10r\x1b[1;1H\x1b[1M\x1b[r"},
+        {0x1F, "\x1b[97;44m\x1b[1;10r\x1b[1;1H\x1b[1M\x1b[r"},
+    };
+    for (const FillCase& c : cases) {
+        bios_power_on();
+        fill_ten_rows();
+        set_cursor(24, 0);
+        watch_with(xterm_like);
+        video(0x06, 1, reg(c.fill, 0), reg(0, 0), reg(9, 79));
+        std::string d = draw();
+        ASSERT_EQ(d.rfind(c.sent, 0), 0u) << std::hex << c.fill << ": " << d;
+        // The row uncovered is known blank: only the cursor goes back.
+        EXPECT_EQ(d.substr(std::strlen(c.sent)), "\x1b[25H") << std::hex << c.fill;
+    }
+}
+
 // --- The keyboard. ---
 
 struct KeyCase {
@@ -554,6 +672,9 @@ TEST(PlatformBiosKeyboard, ACharacterCodePage437LacksBeeps) {
 
 TEST(PlatformBiosKeyboard, TheDisplayIsDrawnWhenTheKeyboardIsAskedAndGivenBackAtTheEnd) {
     PtyChild child([](int up, int order) {
+        // A terminal type without an entry: one that does no more than the
+        // sequences every drawing uses.
+        ::setenv("TERM", "wenx-test-no-entry", 1);
         platform_init();
         winsize ws{25, 80, 0, 0};
         ::ioctl(1, TIOCSWINSZ, &ws);

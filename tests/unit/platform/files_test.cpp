@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <thread>
@@ -361,6 +362,102 @@ TEST_F(PlatformHandles, SeekTruncateAndCommit) {
     EXPECT_EQ(dos_seek(h, 0, 7), -1);
     EXPECT_EQ(last_error(), EINVAL);
     dos_close(h);
+}
+
+// Reads of a file opened for reading are served in large chunks beneath the
+// handle; whatever the sizes asked and the seeks between them, a read gives
+// what reading the descriptor would.
+TEST_F(PlatformHandles, ReadsGiveTheFileWhateverTheSizesAndSeeks) {
+    const std::vector<char> data = pattern_bytes(100000);
+    write_file(dir / "big", std::string(data.begin(), data.end()));
+    int h = dos_open("big", open_read);
+    ASSERT_GE(h, 3);
+    struct Step {
+        int origin;  // -1: a read of `n`; else a seek by `n` from there
+        long n;
+        long expect;  // bytes read, or the new offset
+    };
+    const Step steps[] = {
+        {-1, 512, 512},       {-1, 512, 512},          {-1, 1, 1},
+        {seek_set, 70000, 70000}, {-1, 40000, 30000},  {-1, 512, 0},
+        {seek_current, -100, 99900}, {-1, 50, 50},     {seek_end, -10, 99990},
+        {-1, 512, 10},        {seek_set, 32767, 32767}, {-1, 2, 2},
+        {seek_set, 0, 0},     {-1, 65536, 65536},      {-1, 40000, 34464},
+    };
+    long at = 0;
+    std::vector<char> got(70000);
+    for (const Step& step : steps) {
+        if (step.origin >= 0) {
+            at = dos_seek(h, step.n, step.origin);
+            EXPECT_EQ(at, step.expect) << "seek " << step.n;
+            continue;
+        }
+        int n = dos_read(h, got.data(), std::size_t(step.n));
+        ASSERT_EQ(n, step.expect) << "read of " << step.n << " at " << at;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, data.begin() + at)) << "at " << at;
+        at += n;
+    }
+    EXPECT_EQ(dos_seek(h, -1, seek_set), -1);
+    EXPECT_EQ(last_error(), EINVAL);
+    EXPECT_EQ(dos_seek(h, 0, seek_current), at) << "a refused seek moves nothing";
+    dos_close(h);
+}
+
+// A duplicate shares its original's place in the file, as DOS's did, however
+// far the original had read: so does a child that gets it as a standard handle.
+TEST_F(PlatformHandles, ADuplicateStartsWhereItsOriginalStands) {
+    write_file(dir / "in", "0123456789abcdefghij");
+    int h = dos_open("in", open_read);
+    ASSERT_GE(h, 3);
+    char b[8] = {};
+    ASSERT_EQ(dos_read(h, b, 4), 4);
+    int copy = dos_dup(h);
+    ASSERT_GE(copy, 3);
+    ASSERT_EQ(dos_read(copy, b, 3), 3);
+    EXPECT_EQ(std::string(b, 3), "456");
+    ASSERT_EQ(dos_read(h, b, 3), 3);
+    EXPECT_EQ(std::string(b, 3), "789");
+    dos_close(copy);
+
+    int out = dos_create("out", 0644);
+    int saved_in = dos_dup(0), saved_out = dos_dup(1);
+    ASSERT_EQ(dos_dup2(h, 0), 0);
+    ASSERT_EQ(dos_dup2(out, 1), 1);
+    char sh[] = "sh", c[] = "-c", cmd[] = "cat";
+    char* argv[] = {sh, c, cmd, nullptr};
+    EXPECT_EQ(dos_spawn_wait("/bin/sh", argv, false), 0);
+    dos_dup2(saved_in, 0);
+    dos_dup2(saved_out, 1);
+    for (int handle : {saved_in, saved_out, out, h}) dos_close(handle);
+    EXPECT_EQ(read_file(dir / "out"), "abcdefghij");
+}
+
+// A file read and written at places of its own, as the line store's file is;
+// a new handle that gets the same number starts at the beginning of its file.
+TEST_F(PlatformHandles, WritesAndReadsAtPlacesOfTheirOwn) {
+    int h = dos_create_new("store", 0600);
+    ASSERT_GE(h, 3);
+    const std::string a(512, 'a'), b(512, 'b'), c(512, 'c');
+    EXPECT_EQ(dos_write(h, a.data(), a.size()), 512);
+    EXPECT_EQ(dos_seek(h, 1024, seek_set), 1024);
+    EXPECT_EQ(dos_write(h, b.data(), b.size()), 512);
+    EXPECT_EQ(dos_seek(h, 512, seek_set), 512);
+    EXPECT_EQ(dos_write(h, c.data(), c.size()), 512);
+    EXPECT_EQ(dos_seek(h, 0, seek_current), 1024);
+    EXPECT_EQ(dos_seek(h, 0, seek_end), 1536);
+    EXPECT_EQ(dos_write(h, "z", 1), 1);
+    std::vector<char> back(2048);
+    EXPECT_EQ(dos_seek(h, 0, seek_set), 0);
+    ASSERT_EQ(dos_read(h, back.data(), back.size()), 1537);
+    EXPECT_EQ(std::string(back.data(), 1537), a + c + b + "z");
+    dos_close(h);
+    EXPECT_EQ(read_file(dir / "store"), a + c + b + "z");
+
+    int again = dos_create("other", 0644);
+    EXPECT_EQ(again, h) << "the number is given out again";
+    EXPECT_EQ(dos_write(again, "new", 3), 3);
+    dos_close(again);
+    EXPECT_EQ(read_file(dir / "other"), "new");
 }
 
 TEST_F(PlatformHandles, TemporaryFileFromATemplate) {
