@@ -15,7 +15,7 @@
 //   else (links, devices, another owner, a new file) the file is written in
 //   place, and the backup of a file with links is a copy, so its links stay;
 // - a save file in progress is registered with the platform, so it is
-//   removed at exit and on SIGTERM and SIGHUP.
+//   removed at exit and on the ending signals.
 #include "files/file_io.h"
 
 #include <cerrno>

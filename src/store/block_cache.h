@@ -16,7 +16,7 @@
 //   then the 64 blocks numbered 63..0 at start-up are the store;
 // - no offset reaches tmp_file_max_blocks blocks.
 // The file's name is absolute and registered with the platform, so it is
-// removed at exit, on SIGTERM and SIGHUP, whatever the working directory.
+// removed at exit and on the ending signals, whatever the working directory.
 #pragma once
 
 #include <cstdint>
