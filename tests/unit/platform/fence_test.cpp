@@ -56,7 +56,8 @@ class PlatformFence : public ::testing::Test {
         write_file(dir / "root/bin/other.sh", "#!/bin/sh\nexit 0\n");
         ::chmod((dir / "root/bin/ok.sh").c_str(), 0755);
         ::chmod((dir / "root/bin/other.sh").c_str(), 0755);
-        ASSERT_EQ(::symlink((dir / "root/work/Sub").c_str(), (dir / "root/work/in-link").c_str()), 0);
+        ASSERT_EQ(::symlink((dir / "root/work/Sub").c_str(), (dir / "root/work/in-link").c_str()),
+                  0);
         ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "root/out-link").c_str()), 0);
         ASSERT_EQ(::symlink((dir / "outside/none").c_str(), (dir / "root/dangling").c_str()), 0);
         ASSERT_TRUE(fence_enter(dir / "root", {dir / "root/bin/ok.sh"}));
