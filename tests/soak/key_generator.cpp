@@ -330,16 +330,16 @@ void KeyGenerator::numeric_argument(std::vector<int>& out) {
     int r = random_.below(100);
     auto digits = [&] {
         if (random_.chance(15)) out.push_back('-');
-        int n = random_.between(1, 2);
+        int n = small_arguments_ ? 1 : random_.between(1, 2);
         for (int i = 0; i < n; ++i) out.push_back('0' + random_.between(0, 9));
     };
     if ((r < 70 || digit_keys_.empty()) && !argument_keys_.empty()) {
         add(out, argument_keys_);
-        if (random_.chance(20)) add(out, argument_keys_);
+        if (random_.chance(20) && !small_arguments_) add(out, argument_keys_);
         if (random_.chance(60)) digits();
     } else if (!digit_keys_.empty()) {
         add(out, random_.pick(digit_keys_));
-        if (random_.chance(40)) out.push_back('0' + random_.between(0, 9));
+        if (random_.chance(40) && !small_arguments_) out.push_back('0' + random_.between(0, 9));
     }
 }
 
@@ -377,7 +377,18 @@ bool KeyGenerator::command_action(std::vector<int>& out) {
     if (category->commands.empty()) return false;
     int index = random_.pick(category->commands);
     const Command& c = commands_[std::size_t(index)];
-    if (random_.chance(12)) numeric_argument(out);
+    if (random_.chance(12)) {
+        // A macro run many times over, or running itself, may take minutes
+        // of real work: its count stays below ten.
+        if (c.name == "execute-kbd-macro" || c.name == "execute-macro") {
+            if (!argument_keys_.empty()) {
+                add(out, argument_keys_);
+                out.push_back('1' + random_.below(9));
+            }
+        } else {
+            numeric_argument(out);
+        }
+    }
     invoke(out, c);
     if (index == exit_command_) return true;
     // Typed ahead: the answer before the prompt is up.
@@ -457,6 +468,7 @@ void KeyGenerator::question_keys(std::vector<int>& out) {
 
 Batch KeyGenerator::next(const EditorView& view) {
     Batch batch;
+    small_arguments_ = view.defining_macro;
     int r = random_.below(100);
     batch.held_polls = r < 50   ? 0
                        : r < 65 ? 1

@@ -25,9 +25,10 @@ const char* flavour_name(Flavour f);
 
 // The editor as the typist sees it when it is asked for more keys.
 struct EditorView {
-    bool prompt = false;    // a prompt on the message line takes an answer
-    bool question = false;  // a one-key question (y/n, query replace, --more--)
-    std::string message;    // the message line's text
+    bool prompt = false;          // a prompt on the message line takes an answer
+    bool question = false;        // a one-key question (y/n, query replace, --more--)
+    std::string message;          // the message line's text
+    bool defining_macro = false;  // "Def" on the mode line
 };
 
 // splitmix64: the same numbers on every machine and library.
@@ -87,6 +88,9 @@ class KeyGenerator {
     std::vector<int> argument_keys_;            // C-U
     std::vector<std::vector<int>> digit_keys_;  // ESC 0 .. ESC 9 where bound
     int exit_command_ = -1;
+    // While a macro is being defined: a count of more than one digit, run
+    // again by a macro that runs itself, multiplies into millions of lines.
+    bool small_arguments_ = false;
 };
 
 }  // namespace wenx::soak

@@ -352,8 +352,11 @@ int shrink(const Arguments& a) {
                 ++trials;
                 long after = -1;
                 if (!candidate.empty() && fails_alike(rebuild(log, candidate), &after)) {
-                    if (after > 0 && std::size_t(after) < candidate.size())
-                        candidate.resize(std::size_t(after));
+                    if (after > 0 && std::size_t(after) < candidate.size()) {
+                        std::vector<Key> cut(candidate.begin(), candidate.begin() + after);
+                        ++trials;
+                        if (fails_alike(rebuild(log, cut), nullptr)) candidate = cut;
+                    }
                     keys = candidate;
                     removed = true;
                 } else {

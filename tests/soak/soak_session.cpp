@@ -32,6 +32,7 @@
 #include "platform/process.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/line_pool.h"
 #include "store/stream.h"
 #include "store/util.h"
 #include "support/scripted_console.h"
@@ -95,7 +96,34 @@ void print_backtrace() {
     backtrace_symbols_fd(frames, n, 2);
 }
 
+// A macro at work hands its keys out without the console: while the running
+// macros move on between two ticks, the watchdog waits longer, up to a
+// bound.  (A macro that runs itself may take a while before it reaches the
+// stack's limit; nothing may take for ever.)
+constexpr int macro_ticks_allowed = 30;
+volatile sig_atomic_t macro_ticks = 0;
+const MacroFrame* last_frame = nullptr;
+int last_offset = -1;
+int last_count = 0;
+
+bool macros_moved_on() {
+    const MacroFrame* frame = macro_stack;
+    if (!frame) return false;
+    bool moved = frame != last_frame || frame->offset != last_offset || frame->count != last_count;
+    last_frame = frame;
+    last_offset = frame->offset;
+    last_count = frame->count;
+    return moved;
+}
+
+void arm_watchdog();
+
 extern "C" void on_watchdog(int) {
+    if (macros_moved_on() && macro_ticks < macro_ticks_allowed) {
+        macro_ticks = macro_ticks + 1;
+        arm_watchdog();
+        return;
+    }
     say_failure("hang", "no key was asked for within the watchdog's time");
     print_backtrace();
     _exit(outcome_hang);
@@ -296,6 +324,17 @@ void start_editor(char** argv, int argc) {
     cmd_redraw_display();
 }
 
+// A session whose buffers have grown past this many line records ends there,
+// cleanly: the check after every key walks them all, and a few macros that
+// run themselves can make millions of lines that only slow everything down.
+constexpr int most_line_records = 60000;
+
+int line_records() {
+    int n = 0;
+    for (const LineChunk* c = line_chunk_list; c; c = c->next) n += c->count;
+    return n;
+}
+
 test::StoreCheck store_check_options() {
     test::StoreCheck check;
     for (Line* slot : kill_ring)
@@ -339,6 +378,7 @@ EditorView editor_view() {
     view.prompt = prompt_active != 0;
     view.question = (prompt_column != 0 && !prompt_active) || in_typeout != 0;
     view.message = message_buffer;
+    view.defining_macro = defining_macro != 0;
     return view;
 }
 
@@ -397,14 +437,26 @@ void run_session(const SessionOptions& options) {
 
     KeyGenerator typist(options.flavour, options.seed * 1000003u + std::uint64_t(options.session));
     std::size_t next_batch = 0;
+    bool grown = false;
     std::size_t batches = 0;
+    // The session ends where the editor asks for a key that will not come:
+    // the store is checked there, as before any key, and not after the end
+    // has unwound the editor (whose clean-up could hide what was broken).
+    auto end_session = [] {
+        check_the_store();
+        throw SessionEnd{};
+    };
     console.on_empty = [&] {
         Batch batch;
         if (options.replay) {
-            if (next_batch >= options.replay->batches.size()) throw SessionEnd{};
+            if (next_batch >= options.replay->batches.size()) end_session();
             batch = options.replay->batches[next_batch++];
         } else {
-            if (std::size_t(keys_done) >= options.keys) throw SessionEnd{};
+            if (std::size_t(keys_done) >= options.keys) end_session();
+            if (line_records() > most_line_records) {
+                grown = true;
+                end_session();
+            }
             batch = typist.next(editor_view());
         }
         ++batches;
@@ -416,6 +468,7 @@ void run_session(const SessionOptions& options) {
     console.on_key = [&](int key) {
         check_the_store();
         keys_done = keys_done + 1;
+        macro_ticks = 0;
         arm_watchdog();
 #if WENX_PC
         // The PC keyboard hands out a key without a character as the prefix
@@ -447,15 +500,15 @@ void run_session(const SessionOptions& options) {
     session_running = 0;
     itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
-    check_the_store();
     if (options.verbose) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::fprintf(stderr,
                      "soak: %s session %d: %ld keys in %zu batches, %d leaves, %ld tolerated "
-                     "breaks, %.1f s\n",
+                     "breaks, %.1f s%s%d line records)\n",
                      header.flavour.c_str(), options.session, long(keys_done), batches, leaves,
-                     tolerated_breaks, seconds);
+                     tolerated_breaks, seconds, grown ? " (ended early: more than " : " (",
+                     grown ? most_line_records : line_records());
     }
     std::fflush(stderr);
     _exit(outcome_clean);
