@@ -266,7 +266,18 @@ Buffer* find_or_create_buffer(Window* window, const char* name) {
     Buffer* b = find_buffer_by_name(name);
     if (!b) {
         b = new_buffer();
-        set_buffer_file_name(b, nullptr);
+        // The auto-execute entries run for a buffer without a file name may
+        // unwind (a command that fails, or leaves the editor).  The buffer is
+        // on the list by then and gets its name all the same: else the next
+        // look for the name makes another one, and runs them again (the
+        // prompts' buffer, made for a leave question an entry answers by
+        // leaving, would be made without end).
+        try {
+            set_buffer_file_name(b, nullptr);
+        } catch (...) {
+            set_buffer_name(b, name);
+            throw;
+        }
         set_buffer_name(b, name);
     }
     if (window) set_window_buffer(window, b);
