@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -147,29 +146,53 @@ bool failed(int status) {
 // --- Running sessions. ---
 
 struct Running {
-    pid_t pid;
-    int session;
+    pid_t pid = 0;
+    int session = 0;
     std::string scratch, log;
+    int result = -1;  // the read end of the pipe the session tells its end through
 };
+
+// What a session that ended cleanly tells: the keys it typed and whether it
+// ended early on the store's size.
+struct Result {
+    long keys = 0;
+    bool early = false;
+};
+
+Result read_result(int fd) {
+    Result r;
+    char text[64] = {};
+    int early = 0;
+    if (::read(fd, text, sizeof text - 1) > 0 && std::sscanf(text, "%ld %d", &r.keys, &early) == 2)
+        r.early = early != 0;
+    return r;
+}
 
 int run_sessions(const Arguments& a, const char* program) {
     int sessions = int((a.keys + a.session_keys - 1) / a.session_keys);
     auto started = std::chrono::steady_clock::now();
     std::vector<Running> running;
-    int next = 0, done = 0, failures = 0;
+    int next = 0, done = 0, failures = 0, ended_early = 0;
+    long keys_typed = 0;
     std::size_t keys_left = a.keys;
-    std::map<int, std::size_t> budget;
     while (done < sessions) {
         while (next < sessions && int(running.size()) < a.jobs && failures == 0) {
             std::size_t keys = std::min(keys_left, a.session_keys);
             keys_left -= keys;
-            budget[next] = keys;
-            Running r{0, next, make_scratch_dir(),
-                      a.log_dir + "/soak-" + flavour_name(this_flavour) + "-" +
-                          std::to_string(a.seed) + "-" + std::to_string(next) + ".log"};
+            Running r;
+            r.session = next;
+            r.scratch = make_scratch_dir();
+            r.log = a.log_dir + "/soak-" + flavour_name(this_flavour) + "-" +
+                    std::to_string(a.seed) + "-" + std::to_string(next) + ".log";
+            int result_pipe[2];
+            if (::pipe2(result_pipe, O_CLOEXEC) != 0) {
+                std::perror("soak: pipe");
+                std::exit(1);
+            }
             std::fflush(nullptr);
             r.pid = ::fork();
             if (r.pid == 0) {
+                ::close(result_pipe[0]);
                 SessionOptions o;
                 o.flavour = this_flavour;
                 o.seed = a.seed;
@@ -180,8 +203,11 @@ int run_sessions(const Arguments& a, const char* program) {
                 o.watchdog_seconds = a.watchdog;
                 o.verbose = a.verbose;
                 o.tolerated = a.tolerated;
+                o.result_fd = result_pipe[1];
                 run_session(o);
             }
+            ::close(result_pipe[1]);
+            r.result = result_pipe[0];
             running.push_back(r);
             ++next;
         }
@@ -196,6 +222,10 @@ int run_sessions(const Arguments& a, const char* program) {
             std::error_code ec;
             fs::remove_all(r.scratch, ec);
             ++done;
+            Result result = read_result(r.result);
+            ::close(r.result);
+            keys_typed += result.keys;
+            ended_early += result.early ? 1 : 0;
             if (failed(status)) {
                 ++failures;
                 std::fprintf(stderr,
@@ -214,11 +244,11 @@ int run_sessions(const Arguments& a, const char* program) {
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::size_t keys_run = 0;
-    for (const auto& [session, keys] : budget) keys_run += keys;
-    std::fprintf(stderr, "soak: %s seed %llu: %zu keys in %d sessions, %d failed, %.1f s\n",
-                 flavour_name(this_flavour), static_cast<unsigned long long>(a.seed), keys_run,
-                 done, failures, seconds);
+    std::fprintf(stderr,
+                 "soak: %s seed %llu: %ld keys typed in %d sessions (%d ended early on the "
+                 "store's size), %d failed, %.1f s\n",
+                 flavour_name(this_flavour), static_cast<unsigned long long>(a.seed), keys_typed,
+                 done, ended_early, failures, seconds);
     return failures == 0 ? 0 : 1;
 }
 

@@ -63,20 +63,37 @@ volatile sig_atomic_t keys_done = 0;
 volatile sig_atomic_t session_running = 0;
 int watchdog_seconds = 10;
 
+int result_fd = -1;
+
 // Async-signal-safe writing of a text and a number.
-void say(const char* text) {
-    ssize_t ignored = ::write(2, text, std::strlen(text));
+void say_to(int fd, const char* text) {
+    ssize_t ignored = ::write(fd, text, std::strlen(text));
     (void)ignored;
 }
-void say_number(long n) {
+void say(const char* text) {
+    say_to(2, text);
+}
+void say_number_to(int fd, long n) {
     char digits[24];
     int i = sizeof digits;
     digits[--i] = '\0';
     if (n == 0) digits[--i] = '0';
     for (; n > 0 && i > 0; n /= 10) digits[--i] = char('0' + n % 10);
-    say(digits + i);
+    say_to(fd, digits + i);
 }
+void say_number(long n) {
+    say_number_to(2, n);
+}
+
+// "<keys typed> <1 when the session ended early>", for whoever started it.
+void tell_result(bool early) {
+    if (result_fd < 0) return;
+    say_number_to(result_fd, keys_done);
+    say_to(result_fd, early ? " 1\n" : " 0\n");
+}
+
 void say_failure(const char* kind, const char* what) {
+    tell_result(false);
     say("soak: FAIL ");
     say(kind);
     say(" after key ");
@@ -94,6 +111,18 @@ void print_backtrace() {
     void* frames[64];
     int n = backtrace(frames, 64);
     backtrace_symbols_fd(frames, n, 2);
+}
+
+// A session whose buffers have grown past this many line records ends there,
+// cleanly: the check after every key walks them all, and a macro that kills
+// and yanks the buffer twice over, run a few times, makes millions of lines
+// that only slow everything down.
+constexpr int most_line_records = 15000;
+
+int line_records() {
+    int n = 0;
+    for (const LineChunk* c = line_chunk_list; c; c = c->next) n += c->count;
+    return n;
 }
 
 // A macro at work hands its keys out without the console: while the running
@@ -119,6 +148,11 @@ bool macros_moved_on() {
 void arm_watchdog();
 
 extern "C" void on_watchdog(int) {
+    if (line_records() > most_line_records) {
+        say("soak: the session ends early: its buffers grew past the bound while a command ran\n");
+        tell_result(true);
+        _exit(outcome_clean);
+    }
     if (macros_moved_on() && macro_ticks < macro_ticks_allowed) {
         macro_ticks = macro_ticks + 1;
         arm_watchdog();
@@ -324,17 +358,6 @@ void start_editor(char** argv, int argc) {
     cmd_redraw_display();
 }
 
-// A session whose buffers have grown past this many line records ends there,
-// cleanly: the check after every key walks them all, and a few macros that
-// run themselves can make millions of lines that only slow everything down.
-constexpr int most_line_records = 60000;
-
-int line_records() {
-    int n = 0;
-    for (const LineChunk* c = line_chunk_list; c; c = c->next) n += c->count;
-    return n;
-}
-
 test::StoreCheck store_check_options() {
     test::StoreCheck check;
     for (Line* slot : kill_ring)
@@ -388,6 +411,7 @@ void run_session(const SessionOptions& options) {
     namespace fs = std::filesystem;
     watchdog_seconds = options.watchdog_seconds;
     tolerated = &options.tolerated;
+    result_fd = options.result_fd;
     install_handlers();
 
     // Nothing of the soak's own terminal is the editor's: CON reads end at
@@ -437,11 +461,11 @@ void run_session(const SessionOptions& options) {
 
     KeyGenerator typist(options.flavour, options.seed * 1000003u + std::uint64_t(options.session));
     std::size_t next_batch = 0;
-    bool grown = false;
     std::size_t batches = 0;
     // The session ends where the editor asks for a key that will not come:
     // the store is checked there, as before any key, and not after the end
     // has unwound the editor (whose clean-up could hide what was broken).
+    bool grown = false;
     auto end_session = [] {
         check_the_store();
         throw SessionEnd{};
@@ -453,10 +477,6 @@ void run_session(const SessionOptions& options) {
             batch = options.replay->batches[next_batch++];
         } else {
             if (std::size_t(keys_done) >= options.keys) end_session();
-            if (line_records() > most_line_records) {
-                grown = true;
-                end_session();
-            }
             batch = typist.next(editor_view());
         }
         ++batches;
@@ -466,6 +486,10 @@ void run_session(const SessionOptions& options) {
     };
     bool after_prefix = false;
     console.on_key = [&](int key) {
+        if (line_records() > most_line_records) {
+            grown = true;
+            end_session();
+        }
         check_the_store();
         keys_done = keys_done + 1;
         macro_ticks = 0;
@@ -500,6 +524,7 @@ void run_session(const SessionOptions& options) {
     session_running = 0;
     itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
+    tell_result(grown);
     if (options.verbose) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -42,6 +42,9 @@ struct SessionOptions {
     // Broken invariants known and reported elsewhere: a report each of whose
     // lines contains one of these texts is counted, not failed.
     std::vector<std::string> tolerated;
+    // Where a clean end is told, as "<keys typed> <1 when it ended early>";
+    // -1 for nowhere.
+    int result_fd = -1;
 };
 
 // Runs the session in this process and ends the process.
