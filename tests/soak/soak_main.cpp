@@ -4,7 +4,8 @@
 // session's key log, shortens a failing log, or shows one.
 //
 //   soak_fw [--keys N] [--session-keys M] [--seed S] [--jobs J] [--log-dir D]
-//           [--keep-logs] [--watchdog SECONDS] [--tolerate TEXT]... [--verbose]
+//           [--keep-logs] [--keep-going] [--watchdog SECONDS] [--tolerate TEXT]...
+//           [--verbose]
 //   soak_fw --replay LOG      run a logged session again, in this process
 //   soak_fw --shrink LOG [--out LOG2]   the shortest log found that fails alike
 //   soak_fw --show LOG        the log's keys in the editor's key notation
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -48,6 +50,7 @@ struct Arguments {
     int jobs = 1;
     std::string log_dir = ".";
     bool keep_logs = false;
+    bool keep_going = false;
     int watchdog = 10;
     bool verbose = false;
     std::string replay, shrink, show, out;
@@ -55,11 +58,13 @@ struct Arguments {
 };
 
 [[noreturn]] void usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s [--keys N] [--session-keys M] [--seed S] [--jobs J] [--log-dir D]\n"
-                 "          [--keep-logs] [--watchdog SECONDS] [--tolerate TEXT]... [--verbose]\n"
-                 "       %s --replay LOG | --shrink LOG [--out LOG2] | --show LOG\n",
-                 program, program);
+    std::fprintf(
+        stderr,
+        "usage: %s [--keys N] [--session-keys M] [--seed S] [--jobs J] [--log-dir D]\n"
+        "          [--keep-logs] [--keep-going] [--watchdog SECONDS] [--tolerate TEXT]...\n"
+        "          [--verbose]\n"
+        "       %s --replay LOG | --shrink LOG [--out LOG2] | --show LOG\n",
+        program, program);
     std::exit(2);
 }
 
@@ -84,6 +89,8 @@ Arguments parse(int argc, char** argv) {
                 a.log_dir = value();
             else if (arg == "--keep-logs")
                 a.keep_logs = true;
+            else if (arg == "--keep-going")
+                a.keep_going = true;
             else if (arg == "--watchdog")
                 a.watchdog = std::max(1, std::stoi(value()));
             else if (arg == "--verbose")
@@ -174,9 +181,10 @@ int run_sessions(const Arguments& a, const char* program) {
     std::vector<Running> running;
     int next = 0, done = 0, failures = 0, ended_early = 0;
     long keys_typed = 0;
+    std::map<std::string, int> failure_kinds;
     std::size_t keys_left = a.keys;
     while (done < sessions) {
-        while (next < sessions && int(running.size()) < a.jobs && failures == 0) {
+        while (next < sessions && int(running.size()) < a.jobs && (failures == 0 || a.keep_going)) {
             std::size_t keys = std::min(keys_left, a.session_keys);
             keys_left -= keys;
             Running r;
@@ -228,6 +236,7 @@ int run_sessions(const Arguments& a, const char* program) {
             ended_early += result.early ? 1 : 0;
             if (failed(status)) {
                 ++failures;
+                ++failure_kinds[describe_status(status)];
                 std::fprintf(stderr,
                              "soak: %s session %d of seed %llu FAILED (%s)\n"
                              "soak: its keys are in %s\n"
@@ -249,6 +258,8 @@ int run_sessions(const Arguments& a, const char* program) {
                  "store's size), %d failed, %.1f s\n",
                  flavour_name(this_flavour), static_cast<unsigned long long>(a.seed), keys_typed,
                  done, ended_early, failures, seconds);
+    for (const auto& [kind, count] : failure_kinds)
+        std::fprintf(stderr, "soak: %d failed: %s\n", count, kind.c_str());
     return failures == 0 ? 0 : 1;
 }
 

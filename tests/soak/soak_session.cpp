@@ -294,7 +294,7 @@ const char* const init_file =
 // The fence's root: the files the keys edit, and what the editor may reach.
 void make_scratch(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
-    for (const char* d : {"work", "work/sub", "tmp", "home", "bin", "unix"})
+    for (const char* d : {"work", "work/sub", "tmp", ".store", "home", "bin", "unix"})
         fs::create_directories(root / d);
     write_file(root / "work/lines.txt", numbered_lines(100));
     write_file(root / "work/prog.c", c_program);
@@ -337,7 +337,10 @@ void start_editor(char** argv, int argc) {
     message_sticky = 0;
     saved_argc = argc;
     saved_argv = argv;
-    copy_string_n(tmp_file_pathname, "c:/tmp", path_storage_size - 1);
+    // The line store's file has a name of chance: it goes where no name the
+    // typist types reaches, so that what a session sees (a directory's
+    // listing, a completion) is the same each time it runs.
+    copy_string_n(tmp_file_pathname, "c:/.store", path_storage_size - 1);
     shell_flags[0] = platform::dos_switch_character();
     set_up_screen();
     set_window_rows();
