@@ -22,14 +22,14 @@ constexpr int ctrl(char c) {
 
 // What a user does, by command name; a command of none of these is "other".
 // Typing text is drawn apart (the "text" weight), not through self-insert.
-struct CategorySpec {
+struct CommandGroup {
     const char* name;
     int weight;
     std::vector<const char*> commands;
 };
 
-const std::vector<CategorySpec>& category_specs() {
-    static const std::vector<CategorySpec> specs = {
+const std::vector<CommandGroup>& command_groups() {
+    static const std::vector<CommandGroup> groups = {
         {"motion",
          15,
          {"backward-character",
@@ -144,7 +144,7 @@ const std::vector<CategorySpec>& category_specs() {
         {"levels", 1, {"exit-wenx", "recursive-edit"}},
         {"arguments", 1, {"gather-numeric-argument", "digit", "digit-0", "digit-5", "digit-9"}},
     };
-    return specs;
+    return groups;
 }
 
 constexpr int text_weight = 22;
@@ -259,9 +259,9 @@ KeyGenerator::KeyGenerator(Flavour flavour, std::uint64_t seed) : flavour_(flavo
     walk(main_keymap, {}, walk);
 
     std::vector<bool> placed(commands_.size(), false);
-    for (const CategorySpec& spec : category_specs()) {
-        Category category{spec.name, spec.weight, {}};
-        for (const char* name : spec.commands)
+    for (const CommandGroup& group : command_groups()) {
+        Category category{group.name, group.weight, {}};
+        for (const char* name : group.commands)
             for (std::size_t i = 0; i < commands_.size(); ++i)
                 if (commands_[i].name == name) {
                     category.commands.push_back(int(i));
