@@ -65,9 +65,11 @@ void delete_before_point(int n) {
     for (; n > 0; --n) delete_chars(-1, 1);
 }
 
-// The point is at or after the end mark.  The point never passes the end
-// mark's line: before it gets there every break is made short of the mark,
-// which moves with the text, and a join at the buffer's last line is refused.
+// The point is at or after the end mark, as long as the point has not left
+// the end mark's line for a later one: every break but the last is made
+// short of the mark, which moves with the text, and a join at the buffer's
+// last line is refused.  The one break that can pass the mark is the one
+// whose deleted white space ran up to it (fill_loop ends after it).
 bool reached(const Mark* end) {
     const Buffer* b = current_buffer;
     Position e = clamped_mark_position(end);
@@ -105,12 +107,17 @@ void fill_loop(const Mark* end, int squeeze, int indent) {
                 indent_to_column(indent);
             } else {
                 cmd_delete_white_space();
+                // White space up to the end pulls the end mark back to the
+                // point: the line is still broken there, and the point is
+                // then past the end, on the new line.
+                bool passes_end = reached(end);
                 insert_newlines(1);
                 if (squeeze && next_two_lines_empty()) {
                     cmd_end_of_line();
                     delete_chars(1, 1);
                 }
                 indent_to_column(indent);
+                if (passes_end) return;
             }
             last_break = -1;
             continue;

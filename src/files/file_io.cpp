@@ -23,7 +23,7 @@
 // - every file written is committed to the disk and closed with each result
 //   seen, so that a write the system reports late is no success;
 // - a save file in progress is registered with the platform, so it is
-//   removed at exit and on SIGTERM and SIGHUP.
+//   removed at exit and on the ending signals.
 #include "files/file_io.h"
 
 #include <cerrno>

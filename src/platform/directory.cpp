@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fence.h"
 #include "platform/internal.h"
 #include "platform/paths.h"
 
@@ -121,7 +122,12 @@ int dos_chdir(const char* path) {
 
 int dos_getcwd(char* out, std::size_t size) {
     char here[max_path];
-    if (!getcwd(here, sizeof here)) return fail(errno);
+    if (fence_active()) {
+        std::string seen = internal::fence_working_directory();
+        std::memcpy(here, seen.c_str(), seen.size() + 1);
+    } else if (!getcwd(here, sizeof here)) {
+        return fail(errno);
+    }
     // "C:" and the path; the root "/" becomes "C:\".
     std::size_t length = std::strlen(here);
     if (length + 3 > size) return fail(ERANGE);
@@ -142,14 +148,12 @@ int dos_find_first(const char* pattern, unsigned mask, FindEntry* out) {
     while (base > 0 && pattern[base - 1] != '/' && pattern[base - 1] != '\\' &&
            pattern[base - 1] != ':')
         --base;
-    std::string native = ".";
-    if (base > 0) {
-        std::string dir(pattern, base);
-        if (!resolve_path(dir.c_str(), native)) return fail(ENOENT);
-    }
-    DIR* dir = opendir(native.c_str());
-    if (!dir) return fail(ENOENT);
-    out->state = new Search{dir};
+    std::string native;
+    std::string dir = base > 0 ? std::string(pattern, base) : std::string(".");
+    if (!resolve_path(dir.c_str(), native)) return fail(ENOENT);
+    DIR* dir_stream = opendir(native.c_str());
+    if (!dir_stream) return fail(ENOENT);
+    out->state = new Search{dir_stream};
     out->pattern.assign(pattern + base);
     out->mask = mask;
     return next_match(out);

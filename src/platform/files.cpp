@@ -505,13 +505,9 @@ int dos_make_temp(char* name_template) {
            name_template[base - 1] != ':')
         --base;
     std::string native;
-    if (base == 0) {
-        native = "";
-    } else {
-        std::string dir(name_template, base);
-        if (!resolve_path(dir.c_str(), native)) return -1;
-        if (native.back() != '/') native += '/';
-    }
+    std::string dir = base > 0 ? std::string(name_template, base) : std::string(".");
+    if (!resolve_path(dir.c_str(), native)) return -1;
+    if (native.back() != '/') native += '/';
     native.append(name_template + base);
     if (native.size() >= max_path) return fail(ENAMETOOLONG);
     if (internal::injected_fault_on_path(FileCall::open, native)) return -1;

@@ -80,4 +80,20 @@ void bios_release_terminal();
 void bios_finish_display();
 void bios_release_from_signal();
 
+// The test fence (fence.cpp), used only while fence_active().
+// The Linux spelling of a name (native_spelling's) onto the real path it
+// reaches inside the root, before any lookup: a relative name joined to the
+// working directory, "." and ".." taken by their text with ".." stopping at
+// the root, a trailing '/' kept.  False (ENAMETOOLONG) when it does not fit.
+bool fence_map(const std::string& spelled, std::string& real);
+// Whether a resolved real path, its symbolic links followed, stays at or
+// below the root; a name still to be made is judged by its directory.  False
+// with EACCES (a link out) or ENOENT when not.
+bool fence_admits(const std::string& real);
+// The working directory as the fenced editor sees it: "/" for the root.
+std::string fence_working_directory();
+// Whether the program (a real path) is one of the listed ones; false with
+// ENOENT, as for a missing program, when not.
+bool fence_allows_program(const std::string& program);
+
 }  // namespace platform::internal

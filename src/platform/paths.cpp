@@ -3,7 +3,8 @@
 //
 // This file alone decides which Linux name a DOS name reaches; every call of
 // the layer that takes a name goes through resolve_path, so a name means the
-// same file to open, stat, remove and rename alike.  A folded match is taken
+// same file to open, stat, remove and rename alike, and the test fence
+// (fence.h), applied here, holds for all of them.  A folded match is taken
 // only when it is unique in its directory, and a resolved name keeps the
 // spelling found on disk, never the caller's.
 #include "platform/paths.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "platform/directory.h"
+#include "platform/fence.h"
 #include "platform/internal.h"
 
 namespace platform {
@@ -81,13 +83,10 @@ Match find_folded(const std::string& dir, const std::string& name, std::string& 
 
 }  // namespace
 
-bool resolve_path(const char* dos_name, std::string& native, Resolve how) {
-    std::string spelled;
-    if (!native_spelling(dos_name, spelled)) return false;
-    if (spelled.empty()) {
-        fail(ENOENT);
-        return false;
-    }
+namespace {
+
+// The lookup of a Linux spelling, component by component.
+bool resolve_spelled(std::string spelled, std::string& native, Resolve how) {
     struct stat st;
     // The common case: the name is spelled as on disk.
     if (lstat(spelled.c_str(), &st) == 0) {
@@ -149,6 +148,26 @@ bool resolve_path(const char* dos_name, std::string& native, Resolve how) {
         if (!last || trailing_slash) out += '/';
     }
     native = std::move(out);
+    return true;
+}
+
+}  // namespace
+
+bool resolve_path(const char* dos_name, std::string& native, Resolve how) {
+    std::string spelled;
+    if (!native_spelling(dos_name, spelled)) return false;
+    if (spelled.empty()) {
+        fail(ENOENT);
+        return false;
+    }
+    if (!fence_active()) return resolve_spelled(std::move(spelled), native, how);
+    // Fenced: mapped into the root first, so that the lookup never looks
+    // outside it, and the result refused when a link leads out.
+    std::string mapped, found;
+    if (!internal::fence_map(spelled, mapped)) return false;
+    if (!resolve_spelled(std::move(mapped), found, how)) return false;
+    if (!internal::fence_admits(found)) return false;
+    native = std::move(found);
     return true;
 }
 

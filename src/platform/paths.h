@@ -12,6 +12,9 @@
 //
 // Names are limited by PATH_MAX, not by DOS's 64 bytes; a longer name is
 // refused (ENAMETOOLONG), never cut short.
+//
+// Under the test fence (fence.h) the root is the fence's directory: a
+// resolved name is then always an absolute Linux path inside it.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fence.h"
 #include "platform/internal.h"
 #include "platform/paths.h"
 
@@ -98,6 +100,30 @@ int prepare(SpawnSetup& setup) {
     return r;
 }
 
+// The first executable file of that name in a directory of PATH, each
+// directory a name like any other (so, under the fence, inside the root).
+bool find_on_path(const char* name, std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/bin:/usr/bin";
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t end = dirs.find(':', pos);
+        std::string dir = dirs.substr(pos, end == std::string::npos ? end : end - pos);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        std::string native;
+        struct stat st;
+        if (resolve_path(candidate.c_str(), native) && stat(native.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && access(native.c_str(), X_OK) == 0) {
+            program = std::move(native);
+            return true;
+        }
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    internal::fail(ENOENT);
+    return false;
+}
+
 }  // namespace
 
 int dos_spawn_wait(const char* path, char* const argv[], bool search_path) {
@@ -108,11 +134,16 @@ int dos_spawn_wait(const char* path, char* const argv[], bool search_path) {
         program = shell && *shell ? shell : "/bin/sh";
     } else if (search_path && !std::strchr(path, '/') && !std::strchr(path, '\\') &&
                !std::strchr(path, ':')) {
-        program = path;
-        use_path = true;
+        if (fence_active()) {
+            if (!find_on_path(path, program)) return -1;
+        } else {
+            program = path;
+            use_path = true;
+        }
     } else if (!resolve_path(path, program)) {
         return -1;
     }
+    if (fence_active() && !internal::fence_allows_program(program)) return -1;
 
     SpawnSetup setup;
     if (int r = prepare(setup); r != 0) return internal::fail(r);

@@ -16,7 +16,9 @@ namespace platform {
 // The command interpreter "command" (any case, with or without ".com") means
 // $SHELL, else /bin/sh.  Returns the exit status (0 to 255; 128 + n for a child
 // ended by signal n), or -1 when the program could not be started
-// (last_error() set).  While the editor waits, SIGINT and SIGQUIT are ignored
+// (last_error() set).  Under the test fence (fence.h) a program that is not
+// listed is not started and fails as a missing one (ENOENT), and a search
+// along PATH looks only inside the fence.  While the editor waits, SIGINT and SIGQUIT are ignored
 // in the editor (the child's cooked terminal sends them to both), as system()
 // does.
 int dos_spawn_wait(const char* path, char* const argv[], bool search_path);

@@ -137,13 +137,26 @@ void remove_cleanup_files() {
     }
 }
 
+// The signals that end the editor as a fatal end: the terminal given back,
+// the registered files removed, exit status 1.  Their default would kill the
+// process with the terminal raw and the files left.  SIGINT, SIGPIPE and
+// SIGXFSZ are ignored instead; crashes keep their own signal.
+constexpr int ending_signals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR};
+
+bool is_ending_signal(int sig) {
+    for (int s : ending_signals)
+        if (s == sig) return true;
+    return false;
+}
+
 extern "C" void on_ending_signal(int sig) {
     internal::bios_release_from_signal();
     restore_from_signal();
     remove_cleanup_files();
-    // A hang-up or a request to terminate is a fatal end of the editor, which
-    // reports it by its exit status; a crash keeps its signal.
-    if (sig == SIGHUP || sig == SIGTERM) _exit(1);
+    // A request to end is a fatal end of the editor, which reports it by its
+    // exit status; a crash keeps its signal.
+    if (is_ending_signal(sig)) _exit(1);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -243,12 +256,10 @@ void platform_init() {
 
     struct sigaction sa {};
     sa.sa_handler = on_ending_signal;
-    // Neither ending signal may interrupt the other's handler.
+    // No ending signal may interrupt another's handler.
     sigemptyset(&sa.sa_mask);
-    sigaddset(&sa.sa_mask, SIGTERM);
-    sigaddset(&sa.sa_mask, SIGHUP);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    for (int sig : ending_signals) sigaddset(&sa.sa_mask, sig);
+    for (int sig : ending_signals) sigaction(sig, &sa, nullptr);
     // A crash must not leave the terminal raw either; but a handler someone
     // else installed (a sanitizer's) is left alone.
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {

@@ -8,8 +8,10 @@
 // echo, no canonical input, no signal keys, no flow control, no CR/LF
 // translation in or out, 8-bit characters.  Text mode puts the saved settings
 // back.  Both are set with TCSADRAIN.  The saved settings are put back on every
-// way out: a normal exit, a fatal exit, SIGTERM and SIGHUP (which also remove
-// the registered files), and around every child.  Settings that were never
+// way out: a normal exit, a fatal exit, the ending signals (SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL and
+// SIGPWR, which also remove the registered files and exit with status 1), a
+// crash, and around every child.  Settings that were never
 // saved are never "restored".
 //
 // End of input or a hang-up on the terminal ends the program cleanly: the
@@ -25,8 +27,9 @@
 
 namespace platform {
 
-// Called once at program start: installs the SIGTERM and SIGHUP handlers, the
-// exit hook, ignores SIGXFSZ and SIGPIPE, and starts the clock (clock.h).
+// Called once at program start: installs the handlers of the ending signals
+// and the crash signals, the exit hook, ignores SIGXFSZ and SIGPIPE, and starts
+// the clock (clock.h).
 void platform_init();
 
 // --- Files removed on every way out (temporary and half-written files). ---

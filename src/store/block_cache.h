@@ -22,7 +22,7 @@
 //   dirty ones cannot be written (a full disk): what is stored stays
 //   readable, so that it can be saved.
 // The file's name is absolute and registered with the platform, so it is
-// removed at exit, on SIGTERM and SIGHUP, whatever the working directory.
+// removed at exit and on the ending signals, whatever the working directory.
 #pragma once
 
 #include <cstdint>

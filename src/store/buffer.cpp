@@ -290,7 +290,19 @@ Buffer* create_named_buffer(const char* name) {
     char* own = name ? copy_string(name) : nullptr;
     ScopeExit release([own] { checked_free(own); });
     Buffer* b = new_buffer();
-    set_buffer_file_name(b, nullptr);
+    // The auto-execute entries run for a buffer without a file name may
+    // unwind (a command that fails, or leaves the editor).  The buffer is on
+    // the list by then and, unless they killed it, gets its name all the
+    // same: else the next look for the name makes another one, and runs them
+    // again (the prompts' buffer, made for a leave question an entry answers
+    // by leaving, would be made without end).
+    HeldBuffer made(b);
+    try {
+        set_buffer_file_name(b, nullptr);
+    } catch (...) {
+        if (Buffer* alive = made.get()) set_buffer_name(alive, own);
+        throw;
+    }
     set_buffer_name(b, own);
     return b;
 }

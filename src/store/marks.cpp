@@ -2,6 +2,7 @@
 // marks.  See marks.h for the invariants kept here.
 #include "store/marks.h"
 
+#include <algorithm>
 #include <new>
 
 #include "command/numeric_arg.h"
@@ -129,7 +130,7 @@ void cmd_set_mark() {
 void fix_marks_on_insert(const Line* line1, int char1, Line* line2, int char2) {
     for (Mark* m = current_buffer->marks; m; m = m->next)
         if ((m->flags & mark_floats) && m->line == line1 && m->char_index > char1) {
-            m->char_index = m->char_index - char1 + char2;
+            m->char_index = std::min(m->char_index - char1 + char2, mark_index_limit);
             m->line = line2;
         }
 }
@@ -151,7 +152,7 @@ void fix_marks_on_delete(Line* line1, int char1, const Line* line2, int char2) {
         if (line1 == line2) {
             m->char_index = index <= char2 ? char1 : index - (char2 - char1);
         } else if (m->line == line2 && index > char2) {
-            set_mark_position(m, line1, char1 + index - char2);
+            set_mark_position(m, line1, std::min(char1 + index - char2, mark_index_limit));
         } else {
             set_mark_position(m, line1, char1);
         }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "store/line.h"
+#include "store/point.h"
 
 namespace wenx {
 
@@ -27,6 +28,11 @@ struct Mark {
 };
 
 inline constexpr int mark_ring_size = 8;
+// The furthest a mark's index goes: the end of the longest line there can be.
+// A mark may lie past its own line's end (the text there was deleted); the
+// fix-ups never move it further than this, however much is inserted before
+// it.
+inline constexpr int mark_index_limit = line_buffer_size - 2;
 
 // The variable `marks-should-float`: the float flag of the ring's marks.
 extern int marks_should_float;

@@ -10,6 +10,15 @@
 namespace wenx::e2e {
 namespace {
 
+int files_in(const std::filesystem::path& directory) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
 class StartUp : public EditorTest, public ::testing::WithParamInterface<Program> {
 protected:
     Options editor(const std::vector<std::string>& args = {}) {
@@ -17,14 +26,7 @@ protected:
     }
 
     // The files the editor left in its TMP directory.
-    int files_left_in_tmp() const {
-        int n = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.tmp())) {
-            (void)entry;
-            ++n;
-        }
-        return n;
-    }
+    int files_left_in_tmp() const { return files_in(dir.tmp()); }
 };
 
 TEST_P(StartUp, ShowsTheVersionAndTheEmptyMainBuffer) {
@@ -275,19 +277,6 @@ TEST_P(StartUp, PauseWithAShellThatCannotStart) {
     ASSERT_TRUE(s.wait_row_contains(22, "Buffer: Main"));
 }
 
-TEST_P(StartUp, HangUpAndTerminationRestoreTheTerminalAndRemoveFiles) {
-    for (int sig : {SIGTERM, SIGHUP}) {
-        Session& s = start(editor());
-        ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
-        termios before = s.initial_termios();
-        EXPECT_TRUE(s.signal(sig));
-        ASSERT_TRUE(s.wait_exit());
-        EXPECT_EQ(s.exit_status(), ExitStatus::exited(1)) << "a fatal end, reported as such";
-        EXPECT_TRUE(same_termios(before, s.current_termios())) << "signal " << sig;
-        EXPECT_EQ(files_left_in_tmp(), 0) << "signal " << sig;
-    }
-}
-
 TEST_P(StartUp, EndOfInputEndsTheEditorCleanly) {
     Session& s = start(editor());
     ASSERT_TRUE(s.wait_row(23, "Wenx (4.8c)"));
@@ -299,6 +288,48 @@ TEST_P(StartUp, EndOfInputEndsTheEditorCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, StartUp, ::testing::ValuesIn(termcap_programs),
                          program_name);
+
+// The signals that end the editor, in all three programs: each gives the
+// terminal back as it was found, removes the temporary line store and ends
+// with status 1, as a fatal end.
+class EndingSignals : public EditorTest, public ::testing::WithParamInterface<Program> {
+protected:
+    int files_left_in_tmp() const { return files_in(dir.tmp()); }
+};
+
+const Program all_programs[] = {
+    {"fw", WENX_FW_PROGRAM}, {"dos", WENX_DOS_PROGRAM}, {"pc", WENX_PC_PROGRAM}};
+
+TEST_P(EndingSignals, GiveTheTerminalBackAndRemoveTheTemporaryFile) {
+    // Larger than the block cache, so that the line store is on disk.
+    std::string text;
+    for (int i = 1; i <= 3000; ++i) text += "line " + std::to_string(i) + " of the big file\n";
+    dir.write_file("big.txt", text);
+    const struct {
+        int number;
+        const char* name;
+    } signals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},     {SIGUSR1, "SIGUSR1"},
+        {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
+        {SIGXCPU, "SIGXCPU"}, {SIGPOLL, "SIGPOLL"}, {SIGPWR, "SIGPWR"},
+    };
+    for (const auto& sig : signals) {
+        Options o = editor_options(GetParam().path, {"big.txt"});
+        o.rows = 25;
+        Session& s = start(o);
+        ASSERT_TRUE(s.wait_row(0, "line 1 of the big file")) << sig.name;
+        ASSERT_TRUE(s.wait_text("big.txt")) << sig.name;
+        ASSERT_GE(files_left_in_tmp(), 1) << sig.name << ": the line store is on disk";
+        termios before = s.initial_termios();
+        EXPECT_TRUE(s.signal(sig.number));
+        ASSERT_TRUE(s.wait_exit()) << sig.name;
+        EXPECT_EQ(s.exit_status(), ExitStatus::exited(1)) << sig.name << ": a fatal end";
+        EXPECT_TRUE(same_termios(before, s.current_termios())) << sig.name;
+        EXPECT_EQ(files_left_in_tmp(), 0) << sig.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EndingSignals, ::testing::ValuesIn(all_programs), program_name);
 
 class Consoles : public EditorTest {
 protected:

@@ -101,6 +101,29 @@ TEST_F(AutoExecute, EntriesAreAddedOnceForAPatternAndAlwaysWithoutOne) {
     EXPECT_EQ(auto_execute_table[4].pattern, nullptr);
 }
 
+TEST_F(AutoExecute, ABufferMadeWhileAnEntryUnwindsStillGetsItsName) {
+    // An entry for every name that leaves the editor: a new buffer runs it
+    // before it is named.
+    ASSERT_EQ(test::run_init_line("auto-execute-command exit-wenx"), 0);
+    EXPECT_EQ(test::unwind_code([] { find_or_create_buffer(nullptr, "made"); }), unwind_leave);
+    Buffer* made = find_buffer_by_name("made");
+    ASSERT_NE(made, nullptr);
+    int code =
+        test::unwind_code([made] { EXPECT_EQ(find_or_create_buffer(nullptr, "made"), made); });
+    EXPECT_EQ(code, 0) << "found, not made again";
+
+    // The leave question's prompt buffer is made once: the entry leaves, the
+    // question is asked again and answered.
+    b->type = buffer_file;
+    b->modified = 1;
+    test::run_editor("\x18\x03n\r\x18\x03y\r");
+    EXPECT_EQ(test::console().pending(), 0u);
+    int prompt_buffers = 0;
+    for (const Buffer* x = buffer_list; x; x = x->next)
+        prompt_buffers += std::string(x->name) == "*minibuf*" ? 1 : 0;
+    EXPECT_EQ(prompt_buffers, 1);
+}
+
 TEST_F(AutoExecute, EntriesRunInTheOrderAdded) {
     ASSERT_EQ(test::run_init_line("auto-execute-command lisp-mode"), 0);
     ASSERT_EQ(test::run_init_line("auto-execute-command c-mode"), 0);

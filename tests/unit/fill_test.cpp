@@ -140,6 +140,28 @@ TEST_F(Fill, AFillAlwaysEnds) {
     EXPECT_EQ(text(), "|" + indent + "aa\n" + indent + "bb\n" + indent + "cc");
 }
 
+TEST_F(Fill, ARegionEndingInBlanksAtTheMarginEndsAtItsBreak) {
+    // The break at the margin deletes the blanks up to the region's end,
+    // which brings the end to the break: the line is broken and the fill
+    // ends there, leaving the lines below as they were.
+    struct Case {
+        const char* what;
+        int margin;
+        const char* before;  // the region: from the point to the end of its line
+        const char* after;
+    } cases[] = {
+        {"past the margin", 2, "aaaa bb|  \nnext one\nlast", "aaaa bb|\n\nnext one\nlast"},
+        {"at the margin", 7, "aaaa bb|   \nnext one\nlast", "aaaa bb|\n\nnext one\nlast"},
+    };
+    for (const Case& c : cases) {
+        set_text(c.before);
+        right_margin = c.margin;
+        push_mark(current_buffer->line, line_length(current_buffer->line));
+        EXPECT_EQ(run(cmd_fill_region), 0) << c.what;
+        EXPECT_EQ(text(), c.after) << c.what;
+    }
+}
+
 TEST_F(Fill, AJoinPastTheLineLimitLosesNothing) {
     // 509: the join alone is too long; 507: the join fits, but not with the
     // blanks between the words.

@@ -175,6 +175,28 @@ TEST_F(Marks, InsertionMovesOnlyFloatingMarksAfterIt) {
     EXPECT_EQ(at(other), (At{line(1), 9}));
 }
 
+TEST_F(Marks, AMarkPastItsLineEndNeverPassesTheLongestLine) {
+    // A mark left far past the end of its line (the text there was deleted)
+    // moves with what is inserted before it, or joined onto the line before,
+    // only as far as the longest line reaches.
+    struct Case {
+        int index;
+        int after;
+    };
+    const Case inserted[] = {
+        {400, 420}, {490, 510}, {505, mark_index_limit}, {510, mark_index_limit}};
+    for (const Case& c : inserted) {
+        Mark* m = make_mark(line(0), c.index, 1);
+        fix_marks_on_insert(line(0), 4, line(0), 24);
+        EXPECT_EQ(at(m), (At{line(0), c.after})) << c.index;
+        delete_mark(m);
+    }
+    Mark* joined = make_mark(line(1), 500, 0);
+    fix_marks_on_delete(line(0), 300, line(1), 2);
+    EXPECT_EQ(at(joined), (At{line(0), mark_index_limit}));
+    EXPECT_EQ(mark_index_limit, 510);
+}
+
 TEST_F(Marks, BreakingALineTakesFloatingMarksToTheNewLine) {
     Mark* floating = make_mark(line(1), 8, 1);
     Mark* fixed = make_mark(line(1), 8, 0);

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace platform;
+using platform_test::ScopedEnv;
 using platform_test::TempDir;
 using platform_test::write_file;
 
@@ -34,28 +35,6 @@ int run_shell(const std::string& script) {
     Args args({"sh", "-c", script});
     return dos_spawn_wait("/bin/sh", args.argv(), false);
 }
-
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-  private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 TEST(PlatformSpawn, ExitStatusOrSignal) {
     struct Case {

@@ -43,6 +43,28 @@ inline bool exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// An environment variable set for one test and put back after it.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            ::setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+  private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
 // A directory of its own under TMPDIR, removed with its contents; the working
 // directory is moved into it and back.
 class TempDir {

@@ -24,6 +24,8 @@ void ScriptedConsole::reset_at(int hour, int minute, int second, int hundredths)
     keys_.clear();
     output_.clear();
     report_nothing_written = false;
+    on_empty = nullptr;
+    on_key = nullptr;
     held_polls_ = 0;
     reads_without_keys_ = 0;
     std::tm tm{};
@@ -76,6 +78,7 @@ int ScriptedConsole::read_key() {
     if (keys_.front().at_ms > now) platform::advance_virtual_clock(keys_.front().at_ms - now);
     int key = keys_.front().key;
     keys_.erase(keys_.begin());
+    if (on_key) on_key(key);
     return key;
 }
 
@@ -104,6 +107,7 @@ int console_key_ready() {
 }
 
 int console_read_key() {
+    if (test::console().pending() == 0 && test::console().on_empty) test::console().on_empty();
     while (!console_key_ready()) {
         console_idle();
         if (!console_key_ready()) console_wait_key(-1);

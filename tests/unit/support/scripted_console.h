@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
     // Like the firmware console: writes to the terminal report no bytes
     // written (they are still recorded).
     bool report_nothing_written = false;
+
+    // For a test that types as the editor goes: `on_empty` runs when the
+    // editor waits for a key and none is queued, and may type more; `on_key`
+    // runs for every key the console hands out, just before the editor gets
+    // it.  Either may throw to end the run (no catcher of the editor takes a
+    // foreign exception).  reset() clears both.
+    std::function<void()> on_empty;
+    std::function<void(int key)> on_key;
 
     // The console operations' bodies.
     bool key_ready() const;
