@@ -126,7 +126,10 @@ class HeldWorkingLine {
         line_.emplace(current_buffer, current_buffer->line, HeldPosition::OnLeave::drop);
         address_ = current_buffer->line->address & ~line_changed_bit;
         std::strcpy(text_, line_buffer);
-        line_buffer_changed = 0;
+        // Until the text comes back the line is its stored text, and the
+        // point stays within it, for whatever switches to the buffer meanwhile.
+        index_ = current_buffer->char_index;
+        reload_point_line();
     }
     // back is the asking buffer, still alive, now current again.  The text
     // goes back only onto the same line with the same stored text: a line
@@ -139,12 +142,13 @@ class HeldWorkingLine {
         std::strcpy(line_buffer, text_);
         line_buffer_changed = 1;
         int length = static_cast<int>(std::strlen(line_buffer));
-        if (back->char_index > length) back->char_index = length;
+        back->char_index = index_ < length ? index_ : length;
     }
 
   private:
     std::optional<HeldPosition> line_;
     std::uint32_t address_ = 0;
+    int index_ = 0;
     char text_[line_buffer_size];
 };
 

@@ -207,8 +207,20 @@ TEST_F(Prompt, AFullStoreNeitherKeepsThePromptNorLosesTheWorkingLine) {
     line_buffer_changed = 1;
     Line* point_line = current_buffer->line;
     next_tmp_offset = static_cast<std::uint32_t>(tmp_file_max_blocks) * cache_block_size;
+    // While the edit is held aside the asking buffer is its stored line, with
+    // its point within it, for whatever goes to the buffer during the prompt.
+    static Buffer* asking;
+    asking = current_buffer;
+    struct Checker {
+        static void run() {
+            EXPECT_STORE_SOUND();
+            EXPECT_EQ(asking->char_index, 0);
+        }
+    };
+    static const CommandEntry checker{{record_command, "checker"}, Checker::run};
+    test::BoundKey bound(test::probe_key, &checker);
     // Neither the asking buffer's edit nor the answer can be stored.
-    EXPECT_EQ(answer("abc\r"), "abc");
+    EXPECT_EQ(answer("ab" + test::probe_key_text + "c\r"), "abc");
     expect_restored();
     EXPECT_EQ(current_buffer->line, point_line);
     EXPECT_STREQ(line_buffer, "edited");

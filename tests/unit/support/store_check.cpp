@@ -200,6 +200,11 @@ std::string check_store(const StoreCheck& options) {
         if (length > 511) out << "working line longer than 511\n";
         if (current_buffer->char_index < 0 || current_buffer->char_index > length)
             out << "point index outside the working line\n";
+        // Unless marked changed, the working line is its line's stored text:
+        // an edit that is not marked is never stored.
+        if (!line_buffer_changed && current_buffer->line && length <= 511 &&
+            stored_text(current_buffer->line->address) != line_buffer)
+            out << "working line edited but not marked changed\n";
     }
     for (const Line* slot : kill_ring) {
         if (!slot) continue;
