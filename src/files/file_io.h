@@ -54,6 +54,11 @@ void close_file(Stream* stream);
 // Appends " %D lines, %D characters." with the file counts to the message
 // line: the report close_file gives.
 void report_file_counts();
+// Whether two file names, either of which may be null, are the same name.
+bool same_file_name(const char* a, const char* b);
+// Copies a file name into path storage (path_storage_size bytes); a longer
+// one is refused with "[Path name too long]".
+void copy_file_name(char* out, const char* name);
 
 // insert 0 fills the current buffer (which the caller has emptied) from the
 // file and clears its not-yet-read flag; 1 inserts the file at point, leaving
