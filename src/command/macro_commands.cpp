@@ -13,6 +13,7 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "files/file_io.h"
+#include "files/save_file.h"
 #include "store/build.h"
 #include "store/errors.h"
 #include "store/stream.h"

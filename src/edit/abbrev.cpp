@@ -22,6 +22,7 @@
 #include "edit/kill_ring.h"
 #include "edit/motion.h"
 #include "files/file_io.h"
+#include "files/save_file.h"
 #include "platform/files.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"

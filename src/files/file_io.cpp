@@ -1,47 +1,26 @@
-// Reading and writing files.
+// Reading and writing files: opening them for the rest of the editor, reading
+// a file into a buffer or at point, and writing a buffer or a region (how a
+// write goes over a file without losing it is save_file.cpp's concern).
 //
-// These are the only routines that move a buffer's text to or from a file,
-// and that write the editor's own macro and abbreviation files.
+// These are the only routines that move a buffer's text to or from a file.
 // Invariants kept here:
 // - a file is opened by its full name, so what is opened never depends on
 //   the system's current directory agreeing with the directory stack;
 // - the working line is stored before anything is written, so an error of
 //   the write (code 1, which reloads the point line) never loses its edits;
 //   only a store too full to take it leaves it unstored, and the point
-//   line's text is then written from the working line all the same;
-// - a save never loses the file: where the file can be replaced as a whole
-//   (a regular file with one link, not reached through a symbolic link,
-//   owned by the user, in a directory the user can write) the text goes to a
-//   new file in the same directory, which is flushed to the disk, closed, and
-//   only then renamed over the name; on any failure the new file is removed,
-//   no backup is made and the old file stays exactly as it was.  Everywhere
-//   else (links, devices, another owner, a new file) the file is written in
-//   place, and the backup of a file with links is a copy, so its links stay;
-//   the old bytes of a file written in place are kept (in the backup, else
-//   in a private copy) until the write has succeeded, and put back when it
-//   fails;
-// - every file written is committed to the disk and closed with each result
-//   seen, so that a write the system reports late is no success;
-// - a save file in progress is registered with the platform, so it is
-//   removed at exit and on the ending signals.
+//   line's text is then written from the working line all the same.
 #include "files/file_io.h"
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
-#include <string>
 
-#include "command/command_procs.h"
 #include "command/file_prompt.h"
-#include "command/init_file.h"
-#include "command/prompt.h"
 #include "display/message.h"
-#include "edit/char_class.h"
 #include "edit/insert.h"
 #include "files/paths.h"
+#include "files/save_file.h"
 #include "platform/files.h"
-#include "platform/paths.h"
-#include "platform/terminal.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
@@ -101,28 +80,6 @@ int open_handle(const char* name, int mode, long* old_length) {
     }
 }
 
-// Makes the stream of an open handle.  Its name, which the stream layer's I/O
-// error shows, is the user's file in its short form, whatever file the
-// handle is.
-Stream* attach_stream(const char* name, int handle, int mode, unsigned char* buffer, int quiet) {
-    platform::dos_set_binary(handle, true);
-    Stream* stream;
-    try {
-        stream = stream_attach(display_file_name(name, 0), static_cast<unsigned>(mode), handle,
-                               buffer, file_io_buffer_size);
-    } catch (...) {
-        platform::dos_close(handle);
-        throw;
-    }
-    if (quiet != 1) {
-        bool read_only = platform::dos_access(name, platform::access_write) != 0 &&
-                         platform::last_error() != ENOENT;
-        stream->flags |= stream_flag_report_counts;
-        message_now("\"%s\"%s", display_file_name(name, 1), read_only ? " [Read only]" : "");
-    }
-    return stream;
-}
-
 // A file opened for reading must be a regular file: a device read as a
 // file would wait on it, or never end.  -1 (the handle closed, the error
 // EACCES) for anything else.
@@ -132,99 +89,6 @@ int only_regular(int handle) {
     platform::dos_close(handle);
     platform::set_last_error(EACCES);
     return -1;
-}
-
-Stream* open_file_at(const char* name, unsigned char* buffer, int mode, int complain_mode,
-                     int quiet, long* old_length) {
-    file_line_count = 0;
-    file_char_count = 0;
-    int handle = open_handle(name, mode, old_length);
-    if (handle >= 0 && mode == file_mode_read) handle = only_regular(handle);
-    if (handle < 0) {
-        int e = platform::last_error();
-        if (complain_mode == 2) complain("Couldn't %s \"%s\".", verb_of(mode), name);
-        message("Couldn't %s \"%s\".", verb_of(mode), name);
-        platform::set_last_error(e);
-        return nullptr;
-    }
-    return attach_stream(name, handle, mode, buffer, quiet);
-}
-
-// Closes a stream on a way out that is already failing: nothing it does may
-// raise a second error.
-void close_quietly(Stream* stream) {
-    try {
-        stream_close(stream);
-    } catch (...) {
-    }
-}
-
-// The line count is shown in 32 bits like the character count: a file of
-// more than 32,767 lines is no rarity.
-void report_counts() {
-    message_append(" %D lines, %D characters.", file_line_count, file_char_count);
-}
-
-// The backup name of a file: ".bak" in place of the extension of its base
-// name; empty when the extension is ".bak" already.  A dot that begins the
-// base name starts no extension (".profile" backs up as ".profile.bak",
-// not as a ".bak" that every such file would share).
-std::string backup_name(const char* name) {
-    std::string bak = name;
-    std::size_t base = static_cast<std::size_t>(base_name(name) - name);
-    std::size_t dot = bak.rfind('.');
-    if (dot != std::string::npos && dot > base) {
-        if (casefold_compare(bak.c_str() + dot, ".bak") == 0) return std::string();
-        bak.resize(dot);
-    }
-    bak += ".bak";
-    return bak;
-}
-
-// The directory a name lies in: the part before its last separator, the
-// root for a name in the root, "." for a name without one.
-std::string directory_of(const char* name) {
-    std::size_t base = static_cast<std::size_t>(base_name(name) - name);
-    if (base == 0) return ".";
-    if (name[base - 1] == ':') return std::string(name, base) + ".";
-    std::string directory(name, base - 1);
-    if (directory.empty() || directory.back() == ':') directory += name[base - 1];
-    return directory;
-}
-
-// Copies the bytes of the file name to the open handle, which stays open;
-// false when the file cannot be opened or a read or a write failed.
-bool copy_bytes(const char* from_name, int to) {
-    int from = platform::dos_open(from_name, platform::open_read);
-    if (from < 0) return false;
-    bool ok = true;
-    char block[4096];
-    for (;;) {
-        int n = platform::dos_read(from, block, sizeof block);
-        if (n == 0) break;
-        if (n < 0 || platform::dos_write(to, block, static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
-    platform::dos_close(from);
-    return ok;
-}
-
-// The backup of a file whose name must keep referring to the same file
-// (several links, a symbolic link): a copy with the file's permission bits.
-// Failures are ignored, as for any backup; a copy cut short is removed.
-// True when the backup was made.
-bool copy_backup(const char* name, unsigned mode) {
-    std::string bak = backup_name(name);
-    if (bak.empty()) return false;
-    platform::dos_remove(bak.c_str());
-    int to = platform::dos_create_new(bak.c_str(), mode & 0777);
-    if (to < 0) return false;
-    bool ok = copy_bytes(name, to);
-    if (platform::dos_close(to) != 0) ok = false;
-    if (!ok) platform::dos_remove(bak.c_str());
-    return ok;
 }
 
 // files-should-end-with-newline: a buffer whose last line is not empty gains
@@ -265,21 +129,6 @@ void write_text(Stream* stream, WriteText& text) {
     write_lines(stream, text.line1, text.char1, text.line2, text.char2, text.order);
 }
 
-[[noreturn]] void io_error(const char* name, int handle) {
-    error("[I/O error(%d); file = %s, fd = %d]", platform::last_error(), display_file_name(name, 0),
-          handle);
-}
-
-// How a file is written: put puts its text into the stream, on the stream
-// buffer given; backups as make-backup-files says, or none; quiet 1 shows
-// nothing on opening and reports no counts.
-struct FileWrite {
-    std::function<void(Stream*)> put;
-    unsigned char* buffer = file_io_buffer;
-    bool backups = true;
-    int quiet = 0;
-};
-
 // The writing of text of the current buffer.
 FileWrite text_write(WriteText& text) {
     FileWrite how;
@@ -287,295 +136,66 @@ FileWrite text_write(WriteText& text) {
     return how;
 }
 
-// Ends a stream a writer has filled: flushed, committed to the disk and
-// closed, each result seen, for a full disk, a quota or a network file system
-// may report a write only at the commit or the close, and a file whose close
-// failed may not hold what was written.  Every failure is the I/O error; the
-// stream's slot is given back all the same (a caller's clean-up may still
-// close it: a free slot is left alone).
-void finish_write(Stream* stream, const char* name) {
-    int handle = stream->handle;
-    stream_flush(stream);
-    if (platform::dos_commit(handle) != 0) io_error(name, handle);
-    stream->handle = -1;
-    stream_close(stream);
-    if (platform::dos_close(handle) != 0) io_error(name, handle);
-}
+}  // namespace
 
-// Made before a file is opened for writing.  When nothing is at the name yet
-// and the scope is left before kept() (an unwind: a full device, a file-size
-// limit), the file the write has created is removed again, so no file cut
-// short is left where there was none.  A file that existed is never removed.
-// The name must outlive the guard.
-class NewFileGuard {
-  public:
-    explicit NewFileGuard(const char* name) : name_(name) {
-        platform::FileStatus status;
-        armed_ = platform::dos_lstat(name, &status) != 0;
-    }
-    ~NewFileGuard() {
-        if (armed_) platform::dos_remove(name_);
-    }
-    NewFileGuard(const NewFileGuard&) = delete;
-    NewFileGuard& operator=(const NewFileGuard&) = delete;
-    // The file is written whole: it stays.
-    void kept() { armed_ = false; }
-
-  private:
-    const char* name_;
-    bool armed_;
-};
-
-// A save file in progress: removed, and forgotten by the platform's clean-up,
-// unless it has been renamed over the user's file.
-class SaveFile {
-  public:
-    SaveFile() = default;
-    SaveFile(const SaveFile&) = delete;
-    SaveFile& operator=(const SaveFile&) = delete;
-    ~SaveFile() {
-        if (name_.empty()) return;
-        platform::dos_remove(name_.c_str());
-        platform::unregister_cleanup_file(slot_);
-    }
-
-    // Creates a new file in the directory, exclusively; the handle or -1.
-    int create(const std::string& directory, unsigned mode) {
-        std::string prefix = directory;
-        if (prefix.back() != '/' && prefix.back() != '\\' && prefix.back() != ':') prefix += '/';
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            std::string candidate = prefix + ".wenx-save-" + std::to_string(serial++ % 100000);
-            if (candidate.size() >= path_storage_size) {
-                platform::set_last_error(ENAMETOOLONG);
-                return -1;
-            }
-            int handle = platform::dos_create_new(candidate.c_str(), mode);
-            if (handle < 0) {
-                if (platform::last_error() == EEXIST) continue;
-                return -1;
-            }
-            name_ = candidate;
-            std::string native;
-            if (platform::resolve_path(name_.c_str(), native) && !native.empty() &&
-                native[0] == '/')
-                slot_ = platform::register_cleanup_file(native.c_str());
-            return handle;
-        }
-        platform::set_last_error(EEXIST);
-        return -1;
-    }
-    const char* name() const { return name_.c_str(); }
-    // The file now has the user's name: nothing to remove.
-    void renamed() {
-        platform::unregister_cleanup_file(slot_);
-        name_.clear();
-    }
-
-  private:
-    // Names already tried by this run are not tried again.
-    static unsigned serial;
-    std::string name_;
-    int slot_ = -1;
-};
-
-unsigned SaveFile::serial = 0;
-
-// The whole-file replacement described at the top of this file.  The file
-// exists, is writable and may be replaced; status is what it is now.  False,
-// with nothing changed, when the new file cannot be given the old file's
-// group (the user is not in it): the file is then written in place.
-bool replace_file(const char* name, const platform::FileStatus& status, const FileWrite& how) {
-    bool backup = how.backups && make_backup_files != 0;
-    SaveFile save;
-    // The written file has the old file's permission bits, with a backup or
-    // without (a script stays executable); it stays private until its group
-    // is the old file's.
-    int handle = save.create(directory_of(name), 0600);
-    if (handle < 0) complain("Couldn't %s \"%s\".", "create", name);
-    if (platform::dos_fchown_group(handle, status.gid) != 0) {
-        platform::dos_close(handle);
-        return false;
-    }
-    if (platform::dos_chmod(save.name(), status.mode & 0777) != 0) {
-        platform::dos_close(handle);
-        complain("Couldn't %s \"%s\".", "create", name);
-    }
-
-    file_line_count = 0;
-    file_char_count = 0;
-    Stream* stream = attach_stream(name, handle, file_mode_write, how.buffer, how.quiet);
-    try {
-        how.put(stream);
-        finish_write(stream, name);
-    } catch (...) {
-        close_quietly(stream);
-        throw;
-    }
-
-    std::string bak = backup ? backup_name(name) : std::string();
-    bool backed_up = false;
-    if (!bak.empty()) {
-        platform::dos_remove(bak.c_str());
-        backed_up = platform::dos_link(name, bak.c_str()) == 0;
-    }
-    if (platform::dos_rename(save.name(), name) != 0) {
-        int e = platform::last_error();
-        if (backed_up) platform::dos_remove(bak.c_str());
-        platform::set_last_error(e);
-        error("Couldn't %s \"%s\".", "write", name);
-    }
-    save.renamed();
-    if (how.quiet != 1) report_counts();
-    return true;
-}
-
-// Keeps the bytes of a file about to be written in place in a private copy
-// beside it, or in the temporary directory when its own cannot be written.
-// A copy that cannot be made refuses the write, before anything changes.
-void keep_old_bytes(SaveFile& copy, const char* name) {
-    int handle = copy.create(directory_of(name), 0600);
-    if (handle < 0) handle = copy.create(tmp_file_pathname, 0600);
-    bool ok = handle >= 0 && copy_bytes(name, handle);
-    if (handle >= 0 && platform::dos_close(handle) != 0) ok = false;
-    if (!ok) complain("Couldn't %s \"%s\".", "create", name);
-}
-
-// Puts the kept bytes back into a file whose write in place failed; the
-// failure's own error is what is reported, so nothing here raises another.
-void put_back_old_bytes(const char* name, const char* kept) {
-    int handle = platform::dos_open(name, platform::open_write);
-    if (handle < 0) return;
-    if (platform::dos_truncate(handle, 0) == 0) copy_bytes(kept, handle);
-    platform::dos_close(handle);
-}
-
-// Whether the file at name may be replaced as a whole: link_status is what
-// the name itself is.
-bool replaceable(const char* name, const platform::FileStatus& link_status) {
-    if (!link_status.is_regular || link_status.is_symlink || link_status.links != 1) return false;
-    if (!platform::dos_is_owner(link_status)) return false;
-    return platform::dos_access(directory_of(name).c_str(), platform::access_write) == 0;
-}
-
-// Writes the text over the file name: replaced as a whole where that keeps
-// what the name refers to, else written in place with the backup (when on)
-// made first.
-void write_over(const char* name, const FileWrite& how) {
-    // Made before any backup: a file renamed away is not one this write
-    // creates.
-    NewFileGuard created(name);
-    platform::FileStatus link_status;
-    platform::FileStatus status;
-    bool exists = platform::dos_lstat(name, &link_status) == 0;
-    bool reached = exists && platform::dos_stat(name, &status) == 0;
-    // A file that may not be written fails at the open, before anything
-    // changes (no backup either).
-    if (reached && platform::dos_access(name, platform::access_write) != 0)
-        complain("Couldn't %s \"%s\".", "create", name);
-    if (reached && replaceable(name, link_status) && replace_file(name, status, how)) return;
-    // A file written in place is cut at the open: until the write has
-    // succeeded its old bytes are kept, by the backup when one is made, else
-    // in a copy of their own, so that a failed write puts them back.
-    const bool old_bytes = reached && status.is_regular;
-    std::string bak;  // the backup that holds them
-    bool renamed_away = false;
-    if (how.backups && make_backup_files && old_bytes) {
-        if (link_status.is_symlink || status.links > 1) {
-            if (copy_backup(name, status.mode)) bak = backup_name(name);
-        } else {
-            make_backup_file(name);
-            platform::FileStatus left;
-            renamed_away = platform::dos_lstat(name, &left) != 0;
-            if (renamed_away) bak = backup_name(name);
-        }
-    }
-    SaveFile copy;
-    if (old_bytes && bak.empty()) keep_old_bytes(copy, name);
-    long old_length;
+// The stream's name, which the stream layer's I/O error shows, is the user's
+// file in its short form, whatever file the handle is.
+Stream* attach_file_stream(const char* name, int handle, int mode, unsigned char* buffer,
+                           int quiet) {
+    platform::dos_set_binary(handle, true);
     Stream* stream;
     try {
-        stream = open_file_at(name, how.buffer, file_mode_write, 2, how.quiet, &old_length);
+        stream = stream_attach(display_file_name(name, 0), static_cast<unsigned>(mode), handle,
+                               buffer, file_io_buffer_size);
     } catch (...) {
-        if (renamed_away) platform::dos_rename(bak.c_str(), name);
+        platform::dos_close(handle);
         throw;
     }
-    // The file made in place of the one renamed to the backup takes its
-    // permission bits, not file-creation-mode's.
-    if (renamed_away) platform::dos_chmod(name, status.mode & 0777);
-    try {
-        how.put(stream);
-        finish_write(stream, name);
-    } catch (...) {
-        close_quietly(stream);
-        if (renamed_away)
-            platform::dos_rename(bak.c_str(), name);
-        else if (old_bytes)
-            put_back_old_bytes(name, bak.empty() ? copy.name() : bak.c_str());
-        throw;
+    if (quiet != 1) {
+        bool read_only = platform::dos_access(name, platform::access_write) != 0 &&
+                         platform::last_error() != ENOENT;
+        stream->flags |= stream_flag_report_counts;
+        message_now("\"%s\"%s", display_file_name(name, 1), read_only ? " [Read only]" : "");
     }
-    created.kept();
-    if (how.quiet != 1) report_counts();
+    return stream;
 }
 
-// Appends the text to name in place; a failed write cuts the file back to
-// its old length (a file the append created is removed).
-void append_to(const char* name, const FileWrite& how) {
-    long old_length;
-    Stream* stream = open_file_at(name, how.buffer, file_mode_append, 2, how.quiet, &old_length);
-    try {
-        how.put(stream);
-        finish_write(stream, name);
-    } catch (...) {
-        if (old_length >= 0) {
-            if (stream->flags != 0) {
-                platform::dos_truncate(stream->handle, old_length);
-            } else {
-                // The handle is closed already (its close failed): the file
-                // is opened again to be cut.
-                int cut = platform::dos_open(name, platform::open_write);
-                if (cut >= 0) {
-                    platform::dos_truncate(cut, old_length);
-                    platform::dos_close(cut);
-                }
-            }
-        }
-        close_quietly(stream);
-        if (old_length < 0) platform::dos_remove(name);
-        throw;
+Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet,
+                  long* old_length) {
+    long unasked;
+    if (!old_length) old_length = &unasked;
+    file_line_count = 0;
+    file_char_count = 0;
+    int handle = open_handle(name, mode, old_length);
+    if (handle >= 0 && mode == file_mode_read) handle = only_regular(handle);
+    if (handle < 0) {
+        int e = platform::last_error();
+        if (complain_mode == 2) complain("Couldn't %s \"%s\".", verb_of(mode), name);
+        message("Couldn't %s \"%s\".", verb_of(mode), name);
+        platform::set_last_error(e);
+        return nullptr;
     }
-    if (how.quiet != 1) report_counts();
+    return attach_file_stream(name, handle, mode, buffer, quiet);
 }
 
-bool same_name(const char* a, const char* b) {
+// The line count is shown in 32 bits like the character count: a file of
+// more than 32,767 lines is no rarity.
+void report_file_counts() {
+    message_append(" %D lines, %D characters.", file_line_count, file_char_count);
+}
+
+bool same_file_name(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
 }
 
-// An answer stored in path storage.
-void copy_name(char* out, const char* name) {
+void copy_file_name(char* out, const char* name) {
     if (std::strlen(name) >= path_storage_size) complain("[Path name too long]");
     std::strcpy(out, name);
 }
 
-}  // namespace
-
-void write_file_whole(const char* name, unsigned char* buffer,
-                      const std::function<void(Stream*)>& put) {
-    FileWrite how;
-    how.put = put;
-    how.buffer = buffer;
-    how.backups = false;
-    how.quiet = 1;
-    write_over(name, how);
-}
-
-Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet) {
-    long old_length;
-    return open_file_at(name, buffer, mode, complain_mode, quiet, &old_length);
-}
-
 void close_file(Stream* stream) {
     if (!stream) return;
-    if (stream->flags & stream_flag_report_counts) report_counts();
+    if (stream->flags & stream_flag_report_counts) report_file_counts();
     stream_close(stream);
 }
 
@@ -717,7 +337,7 @@ void write_buffer_file(const char* name, int append) {
     save_line_buffer_if_room();
     Buffer* b = current_buffer;
     char target[path_storage_size];
-    copy_name(target, name);
+    copy_file_name(target, name);
     WriteText text;
     text.whole = true;
     if (append) {
@@ -725,7 +345,7 @@ void write_buffer_file(const char* name, int append) {
         record_file_stamp(b);
         return;
     }
-    bool own_file = same_name(target, b->file_name);
+    bool own_file = same_file_name(target, b->file_name);
     if (own_file && b->not_read_whole) {
         // The question runs commands: a buffer killed meanwhile is not
         // written, nor the buffer current instead of it.
@@ -760,7 +380,7 @@ void write_region_to_file(int append) {
 }
 
 void confirm_file_overwrite(const char* name) {
-    if (!name || same_name(name, current_buffer->file_name)) return;
+    if (!name || same_file_name(name, current_buffer->file_name)) return;
     platform::FileStatus status;
     if (platform::dos_stat(name, &status) != 0) return;
     // Only a file or a device is written: anything else (a FIFO, which would
@@ -772,109 +392,6 @@ void confirm_file_overwrite(const char* name) {
     if (status.is_char_device) return;
     request_bell();
     confirm("\"%s\" already exists; overwrite it? ", name);
-}
-
-void make_backup_file(const char* name) {
-    std::string bak = backup_name(name);
-    if (bak.empty()) return;
-    platform::dos_remove(bak.c_str());
-    platform::dos_rename(name, bak.c_str());
-}
-
-void cmd_save_file() {
-    Buffer* b = current_buffer;
-    if (!b->modified) {
-        set_message("No changes need to be written.");
-        return;
-    }
-    if (!b->file_name) {
-        cmd_write_file();
-        return;
-    }
-    char name[path_storage_size];
-    copy_name(name, b->file_name);
-    confirm_file_overwrite(name);
-    write_buffer_file(name, 0);
-    mark_unmodified();
-}
-
-void cmd_write_file() {
-    // The questions run commands, which may kill the buffer: it is held, and
-    // refused once it has gone rather than another buffer written or named.
-    HeldBuffer written(current_buffer);
-    char name[path_storage_size];
-    ask_file_name(nullptr, current_buffer->file_name, name);
-    Buffer* b = written.live();
-    bool renamed = !same_name(name, b->file_name);
-    if (!allow_bad_filenames && renamed) {
-        // Only the name being made: the directories above it exist already,
-        // and their names may hold blanks.
-        for (const char* p = base_name(name); *p; ++p) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c < 32 || c == 127 || std::strchr(bad_filename_chars, c))
-                complain("'%p': bad character in filename.", static_cast<int>(c));
-        }
-    }
-    confirm_file_overwrite(name);
-    b = written.live();
-    // The buffer was read from another file: what it lacks of that one is not
-    // lost by writing this one.
-    if (renamed) b->not_read_whole = 0;
-    b->type = buffer_file;
-    set_buffer_file_name(b, name);
-    write_buffer_file(b->file_name, 0);
-    mark_unmodified();
-}
-
-void cmd_write_region() {
-    write_region_to_file(0);
-}
-
-void cmd_append_region() {
-    write_region_to_file(1);
-}
-
-void cmd_visit_file() {
-    // The questions and the save run commands, which may kill the buffer: it
-    // is held, and refused once it has gone rather than another buffer
-    // emptied and marked unmodified in its place.
-    HeldBuffer visiting(current_buffer);
-    char name[path_storage_size];
-    ask_file_name(nullptr, current_buffer->file_name, name);
-    Buffer* b = visiting.live();
-    if (b->modified) {
-        request_bell();
-        for (;;) {
-            const char* answer =
-                ask("", "Shall I make your changes to \"%s\" permanent? ", b->name);
-            b = visiting.live();
-            int c = fold_upper(static_cast<unsigned char>(answer[0]));
-            if (c == 'Y') {
-                cmd_save_file();
-                b = visiting.live();
-                break;
-            }
-            if (c == 'N') break;
-            // An init-file line gives no further answer.
-            if (init_file_depth && !answer[0]) complain();
-        }
-    }
-    int keep_line = find_buffer_by_file(name) == b ? current_line_number() - 1 : 0;
-    mark_unmodified();
-    clear_buffer_text(b);
-    set_buffer_file_name(b, name);
-    read_file(b->file_name, 0);
-    set_point(next_line(b->first_line, keep_line), 0);
-}
-
-void cmd_insert_file() {
-    // The question runs commands, which may kill the buffer: the file never
-    // goes into the buffer shown in its place.
-    HeldBuffer inserting(current_buffer);
-    char name[path_storage_size];
-    ask_file_name(nullptr, current_buffer->file_name, name);
-    inserting.live();
-    read_file(name, 1);
 }
 
 }  // namespace wenx

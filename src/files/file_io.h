@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace wenx {
 
@@ -40,11 +39,26 @@ enum FileMode : int { file_mode_read = 1, file_mode_write = 2, file_mode_append 
 // file is opened for reading; for writing a character device too (the
 // platform refuses the rest, and no open waits).  Unless quiet is 1 the
 // display name (and " [Read only]") is shown at once and the counts are
-// reported on close.
-Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet);
+// reported on close.  old_length, when given, receives the length of a file
+// opened for appending, or -1 when the append created it.
+Stream* open_file(const char* name, unsigned char* buffer, int mode, int complain_mode, int quiet,
+                  long* old_length = nullptr);
+// The stream of a handle opened for name by other means (a new file that is
+// to replace it), made as open_file makes it; the file counts are left
+// alone.  The handle is closed when this fails.
+Stream* attach_file_stream(const char* name, int handle, int mode, unsigned char* buffer,
+                           int quiet);
 // Appends the counts when the stream reports them, then closes it; null does
 // nothing.
 void close_file(Stream* stream);
+// Appends " %D lines, %D characters." with the file counts to the message
+// line: the report close_file gives.
+void report_file_counts();
+// Whether two file names, either of which may be null, are the same name.
+bool same_file_name(const char* a, const char* b);
+// Copies a file name into path storage (path_storage_size bytes); a longer
+// one is refused with "[Path name too long]".
+void copy_file_name(char* out, const char* name);
 
 // insert 0 fills the current buffer (which the caller has emptied) from the
 // file and clears its not-yet-read flag; 1 inserts the file at point, leaving
@@ -69,27 +83,13 @@ void write_lines(Stream* stream, Line* line1, int char1, Line* line2, int char2,
 // Writes the whole current buffer to name, replacing the file (append 0) or
 // adding to its end (append 1).  A buffer whose own file was not read whole
 // asks before it is written over it.  A failed write leaves the old file as
-// it was wherever the file can be replaced as a whole (see file_io.cpp).
+// it was wherever the file can be replaced as a whole (see save_file.h).
 void write_buffer_file(const char* name, int append);
-// Writes one of the editor's own files (macros, abbreviations) as a save
-// writes a buffer: put puts the whole text into the stream, which has the
-// 512-byte buffer given.  No backup is made, nothing is shown on opening and
-// no counts are reported.  A failure raises its error; wherever the file can
-// be replaced as a whole the old one is then left as it was, and a file the
-// write created is removed.
-void write_file_whole(const char* name, unsigned char* buffer,
-                      const std::function<void(Stream*)>& put);
 // The body of write-region (0) and append-region (1).
 void write_region_to_file(int append);
 // Returns when writing name may go on; otherwise the refused answer unwinds.
 // An existing name that is neither a regular file nor a character device is
 // refused at once with "Couldn't create \"%s\".".
 void confirm_file_overwrite(const char* name);
-// Renames an existing file to its backup name (".bak" in place of its
-// extension; a base name whose only dot is its first character keeps it
-// whole: ".profile.bak"); a name whose extension is ".bak" has none.
-// Failures are ignored.  Whoever writes the file next gives it the old
-// file's permission bits.
-void make_backup_file(const char* name);
 
 }  // namespace wenx

@@ -21,17 +21,9 @@
 // again and draws the whole display.
 //
 // The keyboard reads the terminal's bytes and hands out what a PC keyboard
-// would: a character key as its character (AL, CP437) with its scan code (AH);
-// the terminal's escape sequences for the cursor, editing and function keys as
-// AL = 0 with the PC scan code in AH; a character the terminal reports with
-// its modifiers (CSI 27 ; m ; code ~ and CSI code ; m u) as the PC gives it,
-// so Alt 1 to Alt 0, Alt Minus, Alt Equals and Alt with a letter are their
-// Alt keys; UTF-8 characters (and, where a byte is no UTF-8, the Latin-1
-// character of the byte) as their code-page-437 character, or, when code page
-// 437 lacks them, not at all, and the speaker beeps instead.  ESC followed by
-// anything but the start of a sequence is the key ESC; a sequence still
-// incomplete 50 ms after its last byte came is taken as the keys typed; a
-// complete sequence the PC keyboard has no key for is dropped.
+// would make of them (key_decoder.h says what that is); a character code page
+// 437 lacks is no key, and the speaker beeps instead.  A sequence still
+// incomplete 50 ms after its last byte came is taken as the keys typed.
 //
 // Everything here is static and trivially destructible, so the exit hook can
 // draw after static destructors have run.
@@ -39,7 +31,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/terminal.h"
 
@@ -134,9 +125,6 @@ void bios_power_on();
 void bios_draw_into(std::string* sink, int rows, int columns, MonitorAbilities abilities = {});
 // A cell of page 0: the character in the low byte, the attribute in the high.
 std::uint16_t bios_display_cell(int row, int column);
-// The keys the keyboard makes of the bytes, as AH * 256 + AL, taking the end of
-// the bytes as the end of what the terminal sends.
-std::vector<std::uint16_t> bios_decode_keys(const std::string& bytes);
 // The Unicode character a code-page-437 byte is shown as (0 as a blank).
 char32_t cp437_character(unsigned char c);
 

@@ -190,6 +190,123 @@ Attempt isearch_try(int direction, int key, int failing, const Level& level) {
     return a;
 }
 
+// What a key does at a level: ends it (outcome 1 to 4, as isearch_level
+// returns them), searches (added: repeat_search or the character added), or
+// neither, and the level reads its next key.
+constexpr int no_search = -2;
+struct KeyEffect {
+    int outcome = 0;
+    int added = no_search;
+};
+
+// A key that is text, or quotes the key after it (C-Q, C-^ or a backslash),
+// added to the string; any other key is pushed back to run as a command and
+// ends the search where it stands.
+KeyEffect add_text_key(const Level& level, int key) {
+    KeyEffect effect;
+    bool quoted = false;
+    bool after_backslash = false;
+    if (key == key_ctrl_q || key == key_ctrl_caret) {
+        key = getch();
+        quoted = true;
+    } else if (key == '\\') {
+        // The backslash comes with the key it escapes: room for both.
+        if (string_length() + 2 > longest_string) {
+            request_bell();
+            return effect;
+        }
+        append_char('\\');
+        show_prompt(level, "");
+        key = getch();
+        quoted = after_backslash = true;
+    }
+    if (key < 0) {
+        if (after_backslash) cut_string(string_length() - 1);
+        effect.outcome = 1;
+    } else if (quoted || is_text_key(key)) {
+        if (quoted) key = quoted_key(key);
+        // A NUL would end the string; a line can hold none anyway.
+        if (key == 0 || string_length() >= longest_string) {
+            if (after_backslash) cut_string(string_length() - 1);
+            request_bell();
+        } else {
+            append_char(key);
+            effect.added = after_backslash ? '\\' : key;
+        }
+    } else {
+        push_back_key(key);
+        effect.outcome = 1;
+    }
+    return effect;
+}
+
+// Reads the level's next key and changes the string and the level's search
+// direction as the key says.
+KeyEffect read_level_key(Level& level) {
+    KeyEffect effect;
+    int key = getch();
+    if (key < 0 || key == search_exit_char) {
+        effect.outcome = 1;
+    } else if (key == abort_char) {
+        effect.outcome = level.failing ? 3 : 4;
+    } else if (key == key_ctrl_h || key == key_rubout) {
+        effect.outcome = 2;
+    } else if (key == key_ctrl_s || key == key_ctrl_backslash || key == key_ctrl_r) {
+        if (!*isearch_string) {
+            copy_string_n(isearch_string, last_search_string, longest_string);
+            isearch_end = isearch_string + std::strlen(isearch_string);
+        }
+        level.search_dir = key == key_ctrl_r ? -1 : 1;
+        if (level.failing && level.search_dir == level.direction)
+            request_bell();
+        else
+            effect.added = repeat_search;
+    } else {
+        return add_text_key(level, key);
+    }
+    return effect;
+}
+
+// The level that the search after a key of `level` opens: where the grown or
+// repeated string matched, or, failing, where the point stands.
+Level search_on(const Level& level, int added) {
+    show_prompt(level, " ...");
+    Attempt a = isearch_try(level.search_dir, added, level.failing, level);
+    Level next{};
+    next.direction = next.search_dir = level.search_dir;
+    next.end = string_length();
+    if (a.found) {
+        next.at = a.at;
+        next.match = a.match;
+        next.at_match_end = a.at_match_end;
+    } else {
+        next.failing = 1;
+        get_point_pos(&next.at);
+        next.match = level.match;
+        next.at_match_end = level.at_match_end;
+    }
+    return next;
+}
+
+// The top level ends with outcome, and its parents act on how: the level
+// backed up to stays on top with its string cut back, and 0 is returned; or
+// every level ends, and how the first one ended is returned.
+int end_level(Levels& levels, int outcome) {
+    int r = outcome;
+    levels.pop();
+    while (!levels.empty()) {
+        Level& parent = levels.top();
+        if (r == 3 && !parent.failing) r = 2;  // the last level that found its match
+        if (r != 2) {
+            levels.pop();
+            continue;
+        }
+        cut_string(parent.end);
+        return 0;
+    }
+    return r;
+}
+
 }  // namespace
 
 int isearch_level(int direction, const Position* position) {
@@ -206,96 +323,14 @@ int isearch_level(int direction, const Position* position) {
         Level& level = levels.top();
         set_point_pos(&level.at);
         show_prompt(level, "");
-        int key = getch();
-        int outcome = 0;  // how this level ends, 0 while it goes on
-        int added = -2;   // repeat_search, the character added, or -2: no search
-        if (key < 0 || key == search_exit_char) {
-            outcome = 1;
-        } else if (key == abort_char) {
-            outcome = level.failing ? 3 : 4;
-        } else if (key == key_ctrl_h || key == key_rubout) {
-            outcome = 2;
-        } else if (key == key_ctrl_s || key == key_ctrl_backslash || key == key_ctrl_r) {
-            if (!*isearch_string) {
-                copy_string_n(isearch_string, last_search_string, longest_string);
-                isearch_end = isearch_string + std::strlen(isearch_string);
-            }
-            level.search_dir = key == key_ctrl_r ? -1 : 1;
-            if (level.failing && level.search_dir == level.direction)
-                request_bell();
-            else
-                added = repeat_search;
-        } else {
-            bool quoted = false;
-            bool after_backslash = false;
-            if (key == key_ctrl_q || key == key_ctrl_caret) {
-                key = getch();
-                quoted = true;
-            } else if (key == '\\') {
-                // The backslash comes with the key it escapes: room for both.
-                if (string_length() + 2 > longest_string) {
-                    request_bell();
-                    continue;
-                }
-                append_char('\\');
-                show_prompt(level, "");
-                key = getch();
-                quoted = after_backslash = true;
-            }
-            if (key < 0) {
-                if (after_backslash) cut_string(string_length() - 1);
-                outcome = 1;
-            } else if (quoted || is_text_key(key)) {
-                if (quoted) key = quoted_key(key);
-                // A NUL would end the string; a line can hold none anyway.
-                if (key == 0 || string_length() >= longest_string) {
-                    if (after_backslash) cut_string(string_length() - 1);
-                    request_bell();
-                } else {
-                    append_char(key);
-                    added = after_backslash ? '\\' : key;
-                }
-            } else {
-                push_back_key(key);
-                outcome = 1;
-            }
-        }
-
-        if (added != -2) {
-            show_prompt(level, " ...");
-            Attempt a = isearch_try(level.search_dir, added, level.failing, level);
-            Level next{};
-            next.direction = next.search_dir = level.search_dir;
-            next.end = string_length();
-            if (a.found) {
-                next.at = a.at;
-                next.match = a.match;
-                next.at_match_end = a.at_match_end;
-            } else {
-                next.failing = 1;
-                get_point_pos(&next.at);
-                next.match = level.match;
-                next.at_match_end = level.at_match_end;
-            }
-            levels.push(next);  // `level` is not used past this point
+        KeyEffect effect = read_level_key(level);
+        if (effect.added != no_search) {
+            // `level` is not used past this point: the push may move it.
+            levels.push(search_on(level, effect.added));
             continue;
         }
-        if (!outcome) continue;
-
-        // The level ends: its parent acts on how.
-        int r = outcome;
-        levels.pop();
-        while (!levels.empty()) {
-            Level& parent = levels.top();
-            if (r == 3 && !parent.failing) r = 2;  // the last level that found its match
-            if (r != 2) {
-                levels.pop();
-                continue;
-            }
-            cut_string(parent.end);
-            break;
-        }
-        if (levels.empty()) return r;
+        if (!effect.outcome) continue;
+        if (int r = end_level(levels, effect.outcome)) return r;
     }
 }
 

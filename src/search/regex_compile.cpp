@@ -216,6 +216,96 @@ void new_alternative(int kind, PartState& st) {
     items_start = output;
 }
 
+// What one character of a pattern, or one backslash sequence, did to its
+// part.
+enum class Step {
+    item,         // an item a following '*' may apply to, which ends the open string
+    no_item,      // a literal character, a star or a new alternative
+    member_ends,  // a set's member ended with ',': more members follow
+    set_ends,     // a set's member ended with "\}": the set is complete
+};
+
+// A backslash sequence; d is the character after the backslash.
+Step compile_escape(int kind, PartState& st, int d) {
+    switch (d) {
+        case 0:
+            complain("Premature end of pattern.");
+        case '(':
+            if (group_count >= max_groups) complain("Too many ('s; max is %d.", max_groups);
+            emit(re::OPEN);
+            emit(group_count);
+            push_group(st, group_count);
+            ++group_count;
+            return Step::item;
+        case ')':
+            if (st.depth == 0) complain("Too many )'s.");
+            emit_close(st);
+            return Step::item;
+        case '<':
+            emit(re::BEGIN_WORD);
+            return Step::item;
+        case '>':
+            emit(re::END_WORD);
+            return Step::item;
+        case '{':
+            compile_set();
+            return Step::item;
+        case '|':
+            new_alternative(kind, st);
+            return Step::no_item;
+        case '}':
+            if (kind != 2) complain("Unexpected }.");
+            return Step::set_ends;
+        default:
+            if (d < '1' || d > '9') {
+                literal(st, d);
+                return Step::no_item;
+            }
+            emit(re::BACKREF);
+            emit(d - '0');
+            return Step::item;
+    }
+}
+
+// One character of the pattern, c, with what follows it where it needs that.
+Step compile_char(int kind, PartState& st, int c) {
+    if (kind == 0 && (c == '.' || c == '[' || c == '*')) {
+        literal(st, c);
+        return Step::no_item;
+    }
+    switch (c) {
+        case ',':
+            if (kind == 2) return Step::member_ends;
+            break;
+        case '$': {
+            int next = pattern_getc();
+            pattern_ungetc(next);
+            if (next != 0 && next != '\\') break;
+            emit(re::END_LINE);
+            return Step::item;
+        }
+        case '^':
+            if (output != items_start) break;
+            emit(re::BEGIN_LINE);
+            return Step::item;
+        case '.':
+            emit(re::ANY);
+            return Step::item;
+        case '[':
+            compile_class();
+            return Step::item;
+        case '*':
+            star(st);
+            return Step::no_item;
+        case '\\':
+            return compile_escape(kind, st, pattern_getc());
+        default:
+            break;
+    }
+    literal(st, c);
+    return Step::no_item;
+}
+
 // Kind 0: plain syntax; 1: regular-expression syntax, top level; 2: one member
 // of a set.  Returns 0 when a member ended with "\}", else 1.
 int compile_part(int kind) {
@@ -231,100 +321,19 @@ int compile_part(int kind) {
         int c = pattern_getc();
         if (c == 0) return finish_part(kind, st, 1, true);
         if (output - code_start > code_limit_before_item) too_complex();
-        if (kind == 0 && (c == '.' || c == '[' || c == '*')) {
-            literal(st, c);
-            continue;
-        }
         unsigned char* item = output;
-        switch (c) {
-            case ',':
-                if (kind == 2) return finish_part(kind, st, 1, false);
-                literal(st, c);
-                continue;
-            case '$': {
-                int next = pattern_getc();
-                pattern_ungetc(next);
-                if (next != 0 && next != '\\') {
-                    literal(st, c);
-                    continue;
-                }
+        switch (compile_char(kind, st, c)) {
+            case Step::item:
                 st.string_count = nullptr;
-                emit(re::END_LINE);
+                st.last_item = item;
                 break;
-            }
-            case '^':
-                if (output != items_start) {
-                    literal(st, c);
-                    continue;
-                }
-                st.string_count = nullptr;
-                emit(re::BEGIN_LINE);
+            case Step::no_item:
                 break;
-            case '.':
-                st.string_count = nullptr;
-                emit(re::ANY);
-                break;
-            case '[':
-                st.string_count = nullptr;
-                compile_class();
-                break;
-            case '*':
-                star(st);
-                continue;
-            case '\\': {
-                int d = pattern_getc();
-                switch (d) {
-                    case 0:
-                        complain("Premature end of pattern.");
-                    case '(':
-                        st.string_count = nullptr;
-                        if (group_count >= max_groups)
-                            complain("Too many ('s; max is %d.", max_groups);
-                        emit(re::OPEN);
-                        emit(group_count);
-                        push_group(st, group_count);
-                        ++group_count;
-                        break;
-                    case ')':
-                        st.string_count = nullptr;
-                        if (st.depth == 0) complain("Too many )'s.");
-                        emit_close(st);
-                        break;
-                    case '<':
-                        st.string_count = nullptr;
-                        emit(re::BEGIN_WORD);
-                        break;
-                    case '>':
-                        st.string_count = nullptr;
-                        emit(re::END_WORD);
-                        break;
-                    case '{':
-                        st.string_count = nullptr;
-                        compile_set();
-                        break;
-                    case '|':
-                        new_alternative(kind, st);
-                        continue;
-                    case '}':
-                        if (kind != 2) complain("Unexpected }.");
-                        return finish_part(kind, st, 0, false);
-                    default:
-                        if (d < '1' || d > '9') {
-                            literal(st, d);
-                            continue;
-                        }
-                        st.string_count = nullptr;
-                        emit(re::BACKREF);
-                        emit(d - '0');
-                        break;
-                }
-                break;
-            }
-            default:
-                literal(st, c);
-                continue;
+            case Step::member_ends:
+                return finish_part(kind, st, 1, false);
+            case Step::set_ends:
+                return finish_part(kind, st, 0, false);
         }
-        st.last_item = item;
     }
 }
 

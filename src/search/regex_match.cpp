@@ -276,102 +276,121 @@ int match_star(int i, const unsigned char* pc) {
     return 0;
 }
 
+// The groups as match_code found them on entry: saved once, before the first
+// item that changes them, and put back when the code fails.
+class GroupsOnEntry {
+  public:
+    void save() {
+        if (!saved_) {
+            save_groups(groups_);
+            saved_ = true;
+        }
+    }
+    // Always 0: what a failing match_code returns.
+    int fail() {
+        if (saved_) restore_groups(groups_);
+        return 0;
+    }
+
+  private:
+    Groups groups_;
+    bool saved_ = false;
+};
+
+// An item that matches once at one position or not at all (an anchor, ANY,
+// a string, a class, a back-reference), run at position i: the code after
+// it, with i moved past the text it matched, or null when it fails there.
+// Any other opcode is corrupt code.
+const unsigned char* match_item(int& i, const unsigned char* pc) {
+    unsigned char op = *pc;
+    unsigned char c = at(i);
+    switch (op) {
+        case re::BEGIN_LINE:
+            if (i != 0) return nullptr;
+            return pc + 1;
+        case re::END_LINE:
+            if (c) return nullptr;
+            return pc + 1;
+        case re::BEGIN_WORD:
+            if (!c || !is_word_char(c) || (i > 0 && is_word_char(at(i - 1)))) return nullptr;
+            return pc + 1;
+        case re::END_WORD:
+            if ((c && is_word_char(c)) || i == 0 || !is_word_char(at(i - 1))) return nullptr;
+            return pc + 1;
+        case re::ANY:
+            if (!c) return nullptr;
+            ++i;
+            return pc + 1;
+        case re::STRING:
+        case re::STRING_FOLD: {
+            int n = pc[1];
+            const unsigned char* s = pc + 2;
+            for (int k = 0; k < n; ++k) {
+                unsigned char t = at(i + k);
+                if (!t) return nullptr;
+                if (op == re::STRING ? t != s[k] : fold_upper(t) != fold_upper(s[k]))
+                    return nullptr;
+            }
+            i += n;
+            return pc + 2 + n;
+        }
+        case re::CLASS:
+        case re::NOT_CLASS:
+            if (!class_test(pc + 1, c, op == re::CLASS)) return nullptr;
+            ++i;
+            return pc + 1 + class_bitmap_size;
+        case re::BACKREF: {
+            int n = pc[1];
+            if (n >= max_groups) corrupt(op);
+            if (!group_is_set(n)) {
+                not_specified(n);
+                return nullptr;
+            }
+            if (!backref_matches(n, i)) return nullptr;
+            i += group_length(n);
+            return pc + 2;
+        }
+        default:
+            corrupt(op);
+    }
+}
+
+// A set at position i: the first member that matches is taken for good.  The
+// position after that member's text, or -1 when none matches; *next is the
+// code after the set.
+int match_set(int i, const unsigned char* pc, const unsigned char** next) {
+    const unsigned char* member = pc + 2;
+    int end = -1;
+    for (int k = 0; k < pc[1]; ++k) {
+        if (end < 0 && match_code(i, member + 1)) end = match_end_index;
+        member += *member;
+    }
+    *next = member;
+    return end;
+}
+
 // The code from pc run at position i: 1 when it reaches its END.  On failure
 // the groups are as they were on entry.
 int match_code(int i, const unsigned char* pc) {
-    Groups saved;
-    bool have_saved = false;
-    auto save = [&] {
-        if (!have_saved) {
-            save_groups(saved);
-            have_saved = true;
-        }
-    };
-    auto fail = [&] {
-        if (have_saved) restore_groups(saved);
-        return 0;
-    };
+    GroupsOnEntry entry;
     for (;;) {
         step();
         unsigned char op = *pc;
-        unsigned char c = at(i);
         switch (op) {
-            case re::BEGIN_LINE:
-                if (i != 0) return fail();
-                ++pc;
-                break;
-            case re::END_LINE:
-                if (c) return fail();
-                ++pc;
-                break;
-            case re::BEGIN_WORD:
-                if (!c || !is_word_char(c) || (i > 0 && is_word_char(at(i - 1)))) return fail();
-                ++pc;
-                break;
-            case re::END_WORD:
-                if ((c && is_word_char(c)) || i == 0 || !is_word_char(at(i - 1))) return fail();
-                ++pc;
-                break;
             case re::OPEN:
             case re::CLOSE: {
                 int n = pc[1];
                 if (n >= max_groups) corrupt(op);
-                save();
+                entry.save();
                 (op == re::OPEN ? group_starts : group_ends)[n] = i;
                 pc += 2;
                 break;
             }
-            case re::SET: {
-                save();
-                const unsigned char* member = pc + 2;
-                int end = -1;
-                // The first member that matches is taken for good.
-                for (int k = 0; k < pc[1]; ++k) {
-                    if (end < 0 && match_code(i, member + 1)) end = match_end_index;
-                    member += *member;
-                }
-                if (end < 0) return fail();
-                i = end;
-                pc = member;
+            case re::SET:
+                entry.save();
+                i = match_set(i, pc, &pc);
+                if (i < 0) return entry.fail();
                 break;
-            }
-            case re::ANY:
-                if (!c) return fail();
-                ++i;
-                ++pc;
-                break;
-            case re::STRING:
-            case re::STRING_FOLD: {
-                int n = pc[1];
-                const unsigned char* s = pc + 2;
-                for (int k = 0; k < n; ++k) {
-                    unsigned char t = at(i + k);
-                    if (!t) return fail();
-                    if (op == re::STRING ? t != s[k] : fold_upper(t) != fold_upper(s[k]))
-                        return fail();
-                }
-                i += n;
-                pc += 2 + n;
-                break;
-            }
-            case re::CLASS:
-            case re::NOT_CLASS:
-                if (!class_test(pc + 1, c, op == re::CLASS)) return fail();
-                ++i;
-                pc += 1 + class_bitmap_size;
-                break;
-            case re::BACKREF: {
-                int n = pc[1];
-                if (n >= max_groups) corrupt(op);
-                if (!group_is_set(n)) {
-                    not_specified(n);
-                    return fail();
-                }
-                if (!backref_matches(n, i)) return fail();
-                i += group_length(n);
-                pc += 2;
-                break;
-            }
             case re::END:
                 match_end_index = i;
                 return 1;
@@ -382,9 +401,11 @@ int match_code(int i, const unsigned char* pc) {
             case re::NOT_CLASS + 1:
             case re::BACKREF + 1:
                 if (match_star(i, pc)) return 1;
-                return fail();
+                return entry.fail();
             default:
-                corrupt(op);
+                pc = match_item(i, pc);
+                if (!pc) return entry.fail();
+                break;
         }
     }
 }

@@ -56,6 +56,223 @@ int answer_key() {
     return read_terminal_key();
 }
 
+// What the user made of a match.
+enum class Answer {
+    replace,           // Space, Y
+    replace_and_stop,  // .
+    skip,              // Rubout, N, C-H: leave it and go on after it
+    edit,              // C-R, R: a recursive edit
+    delete_and_edit,   // C-W: the match deleted, then a recursive edit
+    undo,              // C-U, U: the last replacement taken back
+    replace_the_rest,  // P, !: this and every later match, without asking
+    quit,              // Return, C-J, Q: this match stays and the command ends
+};
+
+// Asks about the match the point stands after.  C-L redraws and asks again;
+// any key that is no answer rings the bell and shows the help line, and the
+// next key still answers for the same match.
+Answer read_answer() {
+    set_message(replace_prompt);
+    redisplay();
+    for (;;) {
+        switch (fold_upper(answer_key())) {
+            case ' ':
+            case 'Y':
+                return Answer::replace;
+            case '.':
+                return Answer::replace_and_stop;
+            case 127:
+            case 'N':
+            case 8:
+                return Answer::skip;
+            case 18:
+            case 'R':
+                return Answer::edit;
+            case 23:
+                return Answer::delete_and_edit;
+            case 21:
+            case 'U':
+                return Answer::undo;
+            case 'P':
+            case '!':
+                return Answer::replace_the_rest;
+            case 13:
+            case 10:
+            case 'Q':
+                return Answer::quit;
+            case 12:
+                cmd_redraw_display();
+                redisplay();
+                break;
+            default:
+                request_bell();
+                set_message(replace_help);
+                redisplay();
+                break;
+        }
+    }
+}
+
+// The one-level undo: the line of the last replacement and the address of its
+// text just before it.  A record whose line is deleted is dropped.
+class UndoRecord {
+  public:
+    // Stores the working line first, so the undo gives back exactly the text
+    // before the replacement about to be made on line.
+    void record(Line* line) {
+        save_line_buffer();
+        line_.set(current_buffer, Position{line, 0});
+        address_ = line->address & ~line_changed_bit;
+    }
+    void forget() { line_.set(current_buffer, Position{}); }
+    // Gives the recorded line its recorded text back (the point line's working
+    // copy too, its unsaved replacements dropped) and uses the record up.
+    // Returns that line, or null when there was nothing to undo.
+    Line* take_back() {
+        Line* line = line_.line();
+        if (!line) return nullptr;
+        line->address = address_ | line_changed_bit;
+        if (line == current_buffer->line) {
+            get_line(address_, line_buffer);
+            line_buffer_changed = 0;
+            if (current_buffer->char_index > fetched_line_length)
+                current_buffer->char_index = fetched_line_length;
+        }
+        forget();
+        return line;
+    }
+
+  private:
+    HeldPosition line_{current_buffer, nullptr, HeldPosition::OnLeave::drop};
+    std::uint32_t address_ = 0;
+};
+
+// One run of replace_loop: where the search stands, the range's end, and
+// what has been done so far.
+class ReplaceLoop {
+  public:
+    ReplaceLoop(int query, Line* start_line, int start_index, Line* end_line, int end_index)
+        : asking_(query != 0), line_(start_line), index_(start_index), end_line_(end_line) {
+        save_line_buffer();
+        search_direction = 1;
+        end_distance_ = line_length(end_line) - end_index;
+        if (end_distance_ < 0) end_distance_ = 0;
+    }
+    ReplaceLoop(const ReplaceLoop&) = delete;
+    ReplaceLoop& operator=(const ReplaceLoop&) = delete;
+
+    int count() const { return count_; }
+
+    // One match and what becomes of it, or the move to the next line of the
+    // range when the line holds no more.  False once the range is done or the
+    // user has stopped the command.
+    bool step() {
+        search_direction = 1;
+        if (!match_in_line(line_, index_, compiled_pattern, alternatives_table, 0) ||
+            (line_ == end_line_ && match_end_index > line_length(end_line_) - end_distance_)) {
+            next_line_of_range();
+            return line_ != nullptr;
+        }
+        const int start = match_start_index;
+        set_point(line_, match_end_index);
+        index_ = current_buffer->char_index;
+        if (!asking_ || act_on_answer(start)) replace_match();
+        return line_ != nullptr && !stop_;
+    }
+
+  private:
+    void next_line_of_range() {
+        line_ = line_ == end_line_ ? nullptr : line_->next;
+        index_ = 0;
+    }
+
+    // After a recursive edit the lines held here may be gone: go on from the
+    // point to the end of the buffer, with nothing to undo.
+    void after_recursive_edit() {
+        line_ = current_buffer->line;
+        index_ = current_buffer->char_index;
+        end_line_ = current_buffer->last_line;
+        end_distance_ = 0;
+        undo_.forget();
+    }
+
+    // Asks about the match, which begins at start, and does what the answer
+    // says unless that is a replacement: true when the match is to be
+    // replaced.
+    bool act_on_answer(int start) {
+        switch (read_answer()) {
+            case Answer::replace:
+                return true;
+            case Answer::replace_and_stop:
+                stop_ = true;
+                return true;
+            case Answer::skip:
+                if (index_ >= line_length(line_))
+                    next_line_of_range();
+                else
+                    ++index_;
+                return false;
+            case Answer::edit:
+                query_replace_edit();
+                after_recursive_edit();
+                return false;
+            case Answer::delete_and_edit:
+                rebuild_point_line(1);
+                ++count_;
+                mark_modified();
+                current_buffer->char_index = start;
+                mark_line_changed(line_);
+                query_replace_edit();
+                after_recursive_edit();
+                return false;
+            case Answer::undo:
+                if (Line* line = undo_.take_back()) {
+                    --count_;
+                    // The whole line is searched again, before the start
+                    // position too: its text may differ from what was offered
+                    // before.
+                    line_ = line;
+                    index_ = 0;
+                }
+                // Nothing to undo: the match stays; go on after it.
+                return false;
+            case Answer::replace_the_rest:
+                asking_ = false;
+                return true;
+            case Answer::quit:
+                stop_ = true;
+                return false;
+        }
+        return false;
+    }
+
+    // Replaces the match the point stands after, and moves the search on
+    // past the inserted text.
+    void replace_match() {
+        if (asking_) undo_.record(line_);
+        rebuild_point_line(0);
+        ++count_;
+        mark_modified();
+        current_buffer->char_index = match_end_index;
+        index_ = match_end_index;
+        mark_line_changed(line_);
+        if (asking_) {
+            set_message(replace_prompt);
+            redisplay();
+        }
+        if (index_ >= line_length(line_)) next_line_of_range();
+    }
+
+    int count_ = 0;
+    bool stop_ = false;
+    bool asking_;
+    Line* line_;  // null once the range is done
+    int index_;
+    Line* end_line_;
+    int end_distance_ = 0;
+    UndoRecord undo_;
+};
+
 }  // namespace
 
 void query_replace_edit() {
@@ -87,149 +304,10 @@ void query_replace_edit() {
 }
 
 int replace_loop(int query, Line* start_line, int start_index, Line* end_line, int end_index) {
-    int count = 0;
-    bool stop = false;
-    bool asking = query != 0;
-    // The undo record: the line of the last replacement and the address of
-    // its text just before it.  A record whose line is deleted is dropped.
-    HeldPosition undo(current_buffer, nullptr, HeldPosition::OnLeave::drop);
-    std::uint32_t undo_address = 0;
-
-    save_line_buffer();
-    search_direction = 1;
-    int end_distance = line_length(end_line) - end_index;
-    if (end_distance < 0) end_distance = 0;
-
-    Line* line = start_line;
-    int index = start_index;
-    auto next_line_of_range = [&] {
-        line = line == end_line ? nullptr : line->next;
-        index = 0;
-    };
-    // After a recursive edit the lines held here may be gone: go on from the
-    // point to the end of the buffer, with nothing to undo.
-    auto after_recursive_edit = [&] {
-        line = current_buffer->line;
-        index = current_buffer->char_index;
-        end_line = current_buffer->last_line;
-        end_distance = 0;
-        undo.set(current_buffer, Position{});
-    };
-
-    while (line && !stop) {
-        search_direction = 1;
-        if (!match_in_line(line, index, compiled_pattern, alternatives_table, 0) ||
-            (line == end_line && match_end_index > line_length(end_line) - end_distance)) {
-            next_line_of_range();
-            continue;
-        }
-        const int start = match_start_index;
-        set_point(line, match_end_index);
-        index = current_buffer->char_index;
-
-        bool replace = !asking;
-        if (asking) {
-            set_message(replace_prompt);
-            redisplay();
-            bool answered = false;
-            while (!answered) {
-                answered = true;
-                switch (fold_upper(answer_key())) {
-                    case ' ':
-                    case 'Y':
-                        replace = true;
-                        break;
-                    case '.':
-                        replace = true;
-                        stop = true;
-                        break;
-                    case 127:
-                    case 'N':
-                    case 8:
-                        if (index >= line_length(line))
-                            next_line_of_range();
-                        else
-                            ++index;
-                        break;
-                    case 18:
-                    case 'R':
-                        query_replace_edit();
-                        after_recursive_edit();
-                        break;
-                    case 23:
-                        rebuild_point_line(1);
-                        ++count;
-                        mark_modified();
-                        current_buffer->char_index = start;
-                        mark_line_changed(line);
-                        query_replace_edit();
-                        after_recursive_edit();
-                        break;
-                    case 21:
-                    case 'U': {
-                        Line* undo_line = undo.line();
-                        if (!undo_line) break;  // the match stays; go on after it
-                        undo_line->address = undo_address | line_changed_bit;
-                        if (undo_line == current_buffer->line) {
-                            get_line(undo_address, line_buffer);
-                            line_buffer_changed = 0;
-                            if (current_buffer->char_index > fetched_line_length)
-                                current_buffer->char_index = fetched_line_length;
-                        }
-                        --count;
-                        // The whole line is searched again, before the start
-                        // position too: its text may differ from what was
-                        // offered before.
-                        line = undo_line;
-                        index = 0;
-                        undo.set(current_buffer, Position{});
-                        break;
-                    }
-                    case 'P':
-                    case '!':
-                        asking = false;
-                        replace = true;
-                        break;
-                    case 13:
-                    case 10:
-                    case 'Q':
-                        return count;
-                    case 12:
-                        cmd_redraw_display();
-                        redisplay();
-                        answered = false;
-                        break;
-                    default:
-                        request_bell();
-                        set_message(replace_help);
-                        redisplay();
-                        answered = false;
-                        break;
-                }
-            }
-        }
-        if (!replace) continue;
-
-        if (asking) {
-            // Stored first, so the undo gives back exactly the text before
-            // this replacement.
-            save_line_buffer();
-            undo.set(current_buffer, Position{line, 0});
-            undo_address = line->address & ~line_changed_bit;
-        }
-        rebuild_point_line(0);
-        ++count;
-        mark_modified();
-        current_buffer->char_index = match_end_index;
-        index = match_end_index;
-        mark_line_changed(line);
-        if (asking) {
-            set_message(replace_prompt);
-            redisplay();
-        }
-        if (index >= line_length(line)) next_line_of_range();
+    ReplaceLoop loop(query, start_line, start_index, end_line, end_index);
+    while (loop.step()) {
     }
-    return count;
+    return loop.count();
 }
 
 void replace_command(int query, int in_region) {
