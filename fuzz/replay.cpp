@@ -1,6 +1,6 @@
-// Runs the pattern-engine fuzz target once on each file given, or on each
-// file of each directory given, so that the committed corpus is replayed by
-// every build, whatever the compiler.  Exit status 1 when an input cannot be
+// Runs a fuzz target once on each file given, or on each file of each
+// directory given, so that the committed corpora are replayed by every build,
+// whatever the compiler.  Exit status 1 when an input cannot be
 // read or nothing was run; a failed check of the target ends the process.
 #include <algorithm>
 #include <cstddef>
@@ -9,16 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
+std::string program = "replay";
+
 bool replay(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "regex_replay: cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "%s: cannot read %s\n", program.c_str(), file.c_str());
         return false;
     }
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -29,6 +32,7 @@ bool replay(const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 0) program = std::filesystem::path(argv[0]).filename().string();
     int count = 0;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {
@@ -47,6 +51,6 @@ int main(int argc, char** argv) {
             ++count;
         }
     }
-    std::printf("regex_replay: %d inputs\n", count);
+    std::printf("%s: %d inputs\n", program.c_str(), count);
     return ok && count > 0 ? 0 : 1;
 }
