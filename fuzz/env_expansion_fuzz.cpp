@@ -7,7 +7,8 @@
 // than a line holds).  Whatever the input, nothing may crash or read the
 // keyboard, the store stays sound, and an expansion that ends normally gives
 // the text with each defined $NAME replaced by its value, once, left to
-// right.
+// right.  (A value with a line feed breaks the line where it is inserted, as
+// every inserted line feed does; the text is then compared no further.)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int code = fuzz::run_guarded(fuzz::Keyboard::forbidden, [] { expand_env_vars(); });
     fuzz::check_store_sound();
     std::string want = expanded(line);
-    if (code == 0 && want.size() < line_buffer_size)
+    if (code == 0 && want.size() < line_buffer_size && value.find('\n') == std::string::npos)
         fuzz::check(line_buffer == want, "the expansion is not the text with its values");
 
     expand_environment_variables = 1;

@@ -7,6 +7,7 @@
 // fails leaves every keymap as it was.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "command/command_table.h"
@@ -19,9 +20,12 @@ using namespace wenx;
 namespace {
 
 bool is_known_record(const Record* r) {
-    if (!r) return true;
-    for (const CommandEntry* c = command_table; c->name; ++c)
-        if (r == c) return true;
+    static const std::set<const Record*> commands = [] {
+        std::set<const Record*> all;
+        for (const CommandEntry* c = command_table; c->name; ++c) all.insert(c);
+        return all;
+    }();
+    if (!r || commands.count(r)) return true;
     for (const Macro* m = macro_list; m; m = m->next)
         if (r == m) return true;
     return false;

@@ -33,24 +33,23 @@ bool replay(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
     if (argc > 0) program = std::filesystem::path(argv[0]).filename().string();
-    int count = 0;
+    // Every name is made absolute first: a target may change the working
+    // directory.
+    std::vector<std::filesystem::path> files;
     bool ok = true;
     for (int i = 1; i < argc; ++i) {
-        std::filesystem::path path(argv[i]);
+        std::filesystem::path path = std::filesystem::absolute(argv[i]);
         if (std::filesystem::is_directory(path)) {
-            std::vector<std::filesystem::path> files;
+            std::vector<std::filesystem::path> inside;
             for (const auto& entry : std::filesystem::directory_iterator(path))
-                if (entry.is_regular_file()) files.push_back(entry.path());
-            std::sort(files.begin(), files.end());
-            for (const auto& file : files) {
-                ok = replay(file) && ok;
-                ++count;
-            }
+                if (entry.is_regular_file()) inside.push_back(entry.path());
+            std::sort(inside.begin(), inside.end());
+            files.insert(files.end(), inside.begin(), inside.end());
         } else {
-            ok = replay(path) && ok;
-            ++count;
+            files.push_back(path);
         }
     }
-    std::printf("%s: %d inputs\n", program.c_str(), count);
-    return ok && count > 0 ? 0 : 1;
+    for (const auto& file : files) ok = replay(file) && ok;
+    std::printf("%s: %zu inputs\n", program.c_str(), files.size());
+    return ok && !files.empty() ? 0 : 1;
 }

@@ -14,11 +14,13 @@
 #include <iterator>
 
 #include "command/auto_execute.h"
+#include "command/command_table.h"
 #include "command/init_file.h"
 #include "command/key_reader.h"
 #include "command/macros.h"
 #include "command/prompt.h"
 #include "command/variables.h"
+#include "display/typeout.h"
 #include "display/window.h"
 #include "edit/abbrev.h"
 #include "edit/comment_fill.h"
@@ -41,6 +43,10 @@ namespace fs = std::filesystem;
 
 std::string scratch;  // the directory that holds the fence's root
 std::string root;     // the fence's root, a real path
+
+// The keymaps as start-up left them.
+Keymap default_keymaps[4];
+Keymap* const keymaps[4] = {&main_keymap, &prefix1_keymap, &prefix2_keymap, &prefix3_keymap};
 
 // The value of every variable as start-up left it.
 std::vector<std::vector<unsigned char>> variable_defaults;
@@ -107,6 +113,7 @@ void set_up_once() {
 
     test::start_editor();
     take_variable_defaults();
+    for (int i = 0; i < 4; ++i) default_keymaps[i] = *keymaps[i];
 }
 
 void clear_abbrevs() {
@@ -187,17 +194,30 @@ void reset_editor() {
     replacement_string[0] = '\0';
     empty_work();
     test::enter_directory(root + "/work");
-    test::start_editor();
+    for (int i = 0; i < 4; ++i) *keymaps[i] = default_keymaps[i];
+    test::start_editor(false);
     guard_programs();
 }
 
+namespace {
+
+// Only typeout reads the terminal itself, at "--more--" and at its end, even
+// while an init file is read: it is answered with a blank.  Every other
+// read is the key reader reaching the keyboard.
+void keyboard_forbidden() {
+    check(in_typeout != 0, "a key was read from the keyboard");
+    if (test::console().pending() == 0) test::console().type(" ");
+}
+
+}  // namespace
+
 int run_guarded(Keyboard keyboard, const std::function<void()>& f) {
+    test::console().before_read = keyboard == Keyboard::forbidden ? keyboard_forbidden : nullptr;
     try {
         f();
     } catch (const Unwind& u) {
         return u.code;
     } catch (const test::ScriptEnded&) {
-        check(keyboard == Keyboard::scripted, "a key was read from the keyboard");
         return -1;
     }
     return 0;

@@ -117,7 +117,13 @@ void command_loop(int nested) {
                     reset_key_echo();
                 }
                 int key = getch();
-                if (key < 0) continue;
+                if (key < 0) {
+                    // An init file's line is used up and no key will come
+                    // until the line is left: a level entered from that
+                    // line ends there, as its exit would end it.
+                    if (recursion_depth != 0) return;
+                    continue;
+                }
                 DeferredAutoExecuteFailure deferred;
                 dispatch_key(key);
                 deferred.raise_kept();

@@ -304,6 +304,18 @@ TEST_F(InitFile, AFailedLineLeavesNoFileOpen) {
     while (kbd_macro.next) delete_macro_record(kbd_macro.next);
 }
 
+TEST_F(InitFile, ALevelEnteredFromALineEndsWithTheLine) {
+    // No key comes while the file is read: the level ends where its line
+    // does, and the reading goes on.
+    for (const char* line : {"recursive-edit", "edit-word-abbrevs"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(read_rc(std::string("set right-margin 52\n") + line + "\nset right-margin 53\n"), 0);
+        EXPECT_EQ(int_variable("right-margin"), 53);
+        EXPECT_EQ(recursion_depth, 0);
+        EXPECT_EQ(current_buffer, find_buffer_by_name("Main"));
+    }
+}
+
 TEST_F(InitFile, LeavingFromAFilePassesThrough) {
     EXPECT_EQ(read_rc("set right-margin 54\nexit-wenx\nset right-margin 55\n"), unwind_leave);
     EXPECT_EQ(int_variable("right-margin"), 54);

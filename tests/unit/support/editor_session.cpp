@@ -41,7 +41,7 @@ void probe_message() {
 std::vector<std::string> messages_seen;
 const CommandEntry message_probe{{record_command, "probe-message"}, probe_message};
 
-void start_editor() {
+void start_editor(bool bindings) {
     reset_store();
     console().reset();
 #if !WENX_PC
@@ -54,7 +54,7 @@ void start_editor() {
     set_window_rows();
     make_first_window();
     switch_to_buffer(find_or_create_buffer(current_window, "Main"));
-    install_default_bindings();
+    if (bindings) install_default_bindings();
     while (pop_back_key() >= 0) {
     }
     input_string = nullptr;

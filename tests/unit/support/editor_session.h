@@ -14,7 +14,9 @@ struct CommandEntry;
 
 namespace wenx::test {
 
-void start_editor();
+// A caller that puts the keymaps back itself (a fuzz target, thousands of
+// times a second) passes bindings false: the keymaps are left as they are.
+void start_editor(bool bindings = true);
 
 // Types the keys and runs the command loop until a leave (C-X C-C or
 // exit-wenx) ends it; the keys should end with one.  Unbound keys, failures

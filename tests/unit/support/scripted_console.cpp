@@ -67,6 +67,7 @@ bool ScriptedConsole::key_ready() const {
 }
 
 int ScriptedConsole::read_key() {
+    if (before_read) before_read();
     if (keys_.empty()) {
         // A test that lets the editor wait for a key it never typed: fail it
         // and end the editor's loops (no catcher of the editor takes this).

@@ -43,6 +43,11 @@ public:
     std::size_t pending() const { return keys_.size(); }
     int reads_without_keys() const { return reads_without_keys_; }
 
+    // Run before every key read, whether keys are queued or not: a caller
+    // that must know when the editor reads the keyboard (a fuzz target) may
+    // type a key there or end the program.  Kept across reset().
+    void (*before_read)() = nullptr;
+
     // Like the firmware console: writes to the terminal report no bytes
     // written (they are still recorded).
     bool report_nothing_written = false;
