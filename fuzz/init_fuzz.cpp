@@ -1,7 +1,8 @@
 // Init files under random input: the input is an init file ("wenx.rc") and,
 // after the first "\n\x01\n", a second one ("inc.rc") for its `source` lines
 // to reach.  Lines may run any command, if/else/endif on the fixture programs
-// true and false, nest files and source themselves.  Whatever the input,
+// true and false, nest files and source themselves (with six stream slots
+// free, so that a file that sources itself twice ends after a few levels).  Whatever the input,
 // nothing may crash or read the keyboard, the store stays sound, and the
 // reader puts back what it promises to: the init-file depth, the input
 // string and the prompt column.
@@ -17,6 +18,7 @@ using namespace wenx;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::reset_editor();
+    fuzz::HeldStreams held(6);
     auto files = fuzz::split_input(data, size, "\n\x01\n", 2);
     fuzz::write_work_file("wenx.rc", files[0]);
     if (files.size() > 1) fuzz::write_work_file("inc.rc", files[1]);

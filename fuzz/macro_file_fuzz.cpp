@@ -1,7 +1,8 @@
 // Macro files under random input, and their round trip.  The input is a
 // macro file (an init file of define-macro lines, run by `source`) and, after
 // the first "\n\x01\n", the keys of one more macro, "fuzz-body", stored as
-// they are.  Whatever the input, nothing may crash or read the keyboard and
+// they are.  As in the init-file target, six stream slots are left free.
+// Whatever the input, nothing may crash or read the keyboard and
 // the store stays sound.
 //
 // Then write-macros-to-file writes every macro, they are all deleted, and the
@@ -67,6 +68,7 @@ void add_raw_macro(const std::string& keys) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::reset_editor();
+    fuzz::HeldStreams held(6);
     auto pieces = fuzz::split_input(data, size, "\n\x01\n", 2);
     fuzz::write_work_file("macros.rc", pieces[0]);
     fuzz::run_guarded(fuzz::Keyboard::forbidden, [] { read_init_file("macros.rc"); });

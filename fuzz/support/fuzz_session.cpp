@@ -30,6 +30,7 @@
 #include "search/search.h"
 #include "store/errors.h"
 #include "store/point.h"
+#include "store/stream.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
@@ -65,8 +66,12 @@ void restore_variable_defaults() {
         std::memcpy(v->value, variable_defaults[i].data(), variable_defaults[i].size());
 }
 
+// A fixture program, written again only when an input removed it (inputs
+// cannot write it).
 void write_program(const std::string& name, int status) {
     std::string path = root + "/bin/" + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0777) == 0755) return;
     std::ofstream(path) << "#!/bin/sh\nexit " << status << "\n";
     ::chmod(path.c_str(), 0755);
 }
@@ -78,7 +83,9 @@ void remove_scratch() {
 }
 
 void set_up_once() {
-    const char* base = std::getenv("TMPDIR");
+    // A file system in memory where there is one: every input writes files,
+    // and a disk's journal would make the writing most of the time taken.
+    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/wenx-fuzz.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -89,6 +96,7 @@ void set_up_once() {
     scratch = fs::canonical(name.data()).string();
     root = scratch + "/root";
     for (const char* d : {"", "/bin", "/tmp", "/work"}) fs::create_directories(root + d);
+    std::ofstream(root + "/hold") << "held open\n";
     write_program("true", 0);
     write_program("false", 1);
     write_program("sh", 0);
@@ -221,6 +229,22 @@ int run_guarded(Keyboard keyboard, const std::function<void()>& f) {
         return -1;
     }
     return 0;
+}
+
+HeldStreams::HeldStreams(int free_left) {
+    static unsigned char buffers[stream_table_size][16];
+    int free = 0;
+    for (const Stream& slot : stream_table) free += slot.flags == 0;
+    for (int i = 0; i < free - free_left; ++i) {
+        Stream* s = stream_open("c:/hold", 1, buffers[i], sizeof buffers[i]);
+        check(s != nullptr, "a stream slot cannot be held");
+        s->flags |= stream_flag_keep_open;
+        held_.push_back(s);
+    }
+}
+
+HeldStreams::~HeldStreams() {
+    for (void* s : held_) stream_close(static_cast<Stream*>(s));
 }
 
 void check_store_sound() {

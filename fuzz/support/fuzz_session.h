@@ -50,6 +50,21 @@ void reset_editor();
 // keys ends f like an unwind (code -1).
 int run_guarded(Keyboard keyboard, const std::function<void()>& f);
 
+// Holds every free stream slot but free_left while it lives.  A file that
+// sources itself twice runs 2^n lines for n levels; with a few slots left its
+// nesting ends after a few levels and the input stays fast, while deeper
+// nesting is still ended by the same lack of slots.
+class HeldStreams {
+  public:
+    explicit HeldStreams(int free_left);
+    ~HeldStreams();
+    HeldStreams(const HeldStreams&) = delete;
+    HeldStreams& operator=(const HeldStreams&) = delete;
+
+  private:
+    std::vector<void*> held_;
+};
+
 // Traps, with the text on stderr, when the store's invariants are broken
 // (every buffer, window, mark and holder of a line).
 void check_store_sound();
