@@ -225,6 +225,12 @@ void resize_window(Window* window, int n) {
     }
 }
 
+Window* set_current_window_and_buffer(Window* window) {
+    set_current_window(window);
+    if (current_buffer != window->buffer) switch_to_buffer(window->buffer);
+    return window;
+}
+
 Window* set_current_window(Window* window) {
     save_current_window_point();
     if (window == current_window) return window;

@@ -88,7 +88,12 @@ void resize_window(Window* window, int n);
 // redisplay would do, so that its top line is never a line of another buffer.
 void window_shows_current_buffer(Window* window);
 // Selects the window (switching to its buffer and its saved point); returns it.
+// Trap: a window already current is left as it is, and while a prompt is
+// answered the current buffer is then *minibuf*, not the window's.
 Window* set_current_window(Window* window);
+// set_current_window, and then the window's buffer current in any case: for a
+// caller about to put the point on a line the window shows.
+Window* set_current_window_and_buffer(Window* window);
 // Sets top_line; with number_lines, recounts top_line_number.  Every change of
 // a window's top line goes through here.
 void set_window_top(Window* window, Line* line);

@@ -296,7 +296,9 @@ void goto_screen_position(int row, int column) {
     if (!window_in_ring(window) || !window->buffer || !line ||
         window_row_of_line(window, line) < 0)
         complain();
-    if (window != current_window) set_current_window(window);
+    // During a prompt the window may be current while *minibuf* is the
+    // current buffer: the line is the window's buffer's.
+    set_current_window_and_buffer(window);
     set_point(line, column_to_index(line, column < 0 ? 0 : column));
 }
 

@@ -235,14 +235,16 @@ void cmd_current_error() {
     // window that shows another buffer.
     if (error_window->buffer != error_buffer || file_window->buffer != file) complain();
 
-    set_current_window(error_window);
+    // Each point goes on a line of its window's buffer, which need not be the
+    // current buffer even in the current window (a prompt's *minibuf*).
+    set_current_window_and_buffer(error_window);
     set_point(e->error_line, 0);
     set_window_top(error_window, e->error_line);
     // The message stays the first row: no recentring left over from before.
     error_window->flags &= ~window_recentre;
     size_error_window(error_window_size);
 
-    set_current_window(file_window);
+    set_current_window_and_buffer(file_window);
     set_point(e->file_line, e->char_index);
 }
 

@@ -3,6 +3,8 @@
 // stepping with its complaints and numeric arguments, entries whose lines
 // were deleted, the two windows current-error arranges, the error window's
 // size, and the limits of a message's file name and number.
+#include "command/prompt.h"
+#include "store/util.h"
 #include "files/compile_errors.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,22 @@ TEST_F(CompileErrors, CurrentErrorShowsTheMessageAtTheTopOfASmallWindow) {
     EXPECT_EQ(error_window->height, rows + 1);
     EXPECT_EQ(current_buffer->line, test::nth_line(current_buffer, 6));
     EXPECT_EQ(current_buffer->char_index, 0);
+}
+
+TEST_F(CompileErrors, CurrentErrorFromABufferNoWindowShows) {
+    // As during a prompt: the error window is current, *minibuf* the buffer.
+    ASSERT_EQ(parse({"@/foo.c:7: bad", "@/foo.c:9: worse"}), 0);
+    Buffer* file = error_list_head->file_buffer;
+    Window* file_window = current_window;
+    ASSERT_EQ(file_window->buffer, file);
+    set_current_window(window_of_buffer(errors));
+    switch_to_buffer(test::make_buffer("*minibuf*", {"answer"}));
+    SaveRestore<int> answering(prompt_column, 10);
+    EXPECT_EQ(run(cmd_next_error), 0);
+    EXPECT_STORE_SOUND();
+    EXPECT_EQ(current_window, file_window);
+    EXPECT_EQ(current_buffer, file);
+    EXPECT_EQ(current_buffer->line, test::nth_line(file, 8));
 }
 
 TEST_F(CompileErrors, SizeErrorWindow) {

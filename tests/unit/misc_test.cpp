@@ -11,6 +11,7 @@
 #include "command/command_procs.h"
 #include "command/command_table.h"
 #include "command/prompt.h"
+#include "store/util.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/fill.h"
@@ -489,6 +490,22 @@ TEST_F(AnsiCodes, AReportSelectsTheWindowOfTheRow) {
     EXPECT_EQ(codes("1;1R"), 0);
     EXPECT_EQ(current_window, top);
     EXPECT_EQ(current_buffer, main);
+}
+
+TEST_F(AnsiCodes, AReportDuringAPromptGoesToTheBufferOfTheRow) {
+    // A prompt's *minibuf* is current while the window stays current.
+    shown_lines(6);
+    Buffer* main = current_buffer;
+    Window* window = current_window;
+    Buffer* minibuf = test::make_buffer("*minibuf*", {"answer"});
+    switch_to_buffer(minibuf);
+    SaveRestore<int> answering(prompt_column, 10);
+    EXPECT_EQ(codes("4;1R"), 0);
+    EXPECT_STORE_SOUND();
+    EXPECT_EQ(current_window, window);
+    EXPECT_EQ(current_buffer, main);
+    EXPECT_EQ(main->line, test::nth_line(main, 3));
+    EXPECT_EQ(test::buffer_texts(minibuf), std::vector<std::string>{"answer"});
 }
 #endif
 
