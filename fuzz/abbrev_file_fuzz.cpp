@@ -19,7 +19,6 @@
 
 #include "edit/abbrev.h"
 #include "fuzz/support/fuzz_session.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 
 using namespace wenx;
@@ -41,18 +40,6 @@ Tables all_abbrevs(bool* phrase_ends_in_cr) {
     return tables;
 }
 
-void clear_tables() {
-    for (AbbrevTable& table : abbrev_tables)
-        for (AbbrevEntry*& head : table)
-            while (head) {
-                AbbrevEntry* e = head;
-                head = e->next;
-                checked_free(e->name);
-                checked_free(e->phrase);
-                checked_free(e);
-            }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::run_guarded(fuzz::Keyboard::forbidden,
                       [&] { code = test::run_init_line("write-word-abbrev-file written.abb"); });
     fuzz::check(code == 0, "the tables cannot be written");
-    clear_tables();
+    fuzz::clear_abbrevs();
     fuzz::run_guarded(fuzz::Keyboard::forbidden,
                       [] { test::run_init_line("read-word-abbrev-file written.abb"); });
     bool ignored = false;

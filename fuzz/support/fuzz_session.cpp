@@ -124,19 +124,6 @@ void set_up_once() {
     for (int i = 0; i < 4; ++i) default_keymaps[i] = *keymaps[i];
 }
 
-void clear_abbrevs() {
-    for (AbbrevTable& table : abbrev_tables)
-        for (AbbrevEntry*& head : table) {
-            while (head) {
-                AbbrevEntry* e = head;
-                head = e->next;
-                checked_free(e->name);
-                checked_free(e->phrase);
-                checked_free(e);
-            }
-        }
-}
-
 void clear_auto_executes() {
     for (int i = 0; i < auto_execute_count; ++i) {
         checked_free(auto_execute_table[i].pattern);
@@ -179,6 +166,19 @@ void guard_programs() {
 }
 
 }  // namespace
+
+void clear_abbrevs() {
+    for (AbbrevTable& table : abbrev_tables)
+        for (AbbrevEntry*& head : table) {
+            while (head) {
+                AbbrevEntry* e = head;
+                head = e->next;
+                checked_free(e->name);
+                checked_free(e->phrase);
+                checked_free(e);
+            }
+        }
+}
 
 void reset_editor() {
     static bool ready = false;

@@ -44,6 +44,9 @@ enum class Keyboard {
 // The first call sets the fence and the editor up.
 void reset_editor();
 
+// Empties every abbreviation table (part of the reset).
+void clear_abbrevs();
+
 // Runs f in an error context of its own: an unwind (error, complaint, confirm,
 // exit-wenx) ends it.  The unwind's code, 0 when f returned.  A key read when
 // the keyboard is forbidden traps; with a scripted keyboard, running out of
