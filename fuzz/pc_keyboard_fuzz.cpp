@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios.h"
+#include "platform/key_decoder.h"
 
 namespace {
 
