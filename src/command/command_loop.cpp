@@ -89,6 +89,13 @@ void reload_point_line() {
     }
 }
 
+void begin_next_command() {
+    if (this_command == command_argument) return;
+    clear_arg();
+    last_command = this_command;
+    reset_key_echo();
+}
+
 void command_loop(int nested) {
     int code = 0;
     for (;;) {
@@ -111,11 +118,7 @@ void command_loop(int nested) {
             last_command = command_plain;
             this_command = command_plain;
             for (;;) {
-                if (this_command != command_argument) {
-                    clear_arg();
-                    last_command = this_command;
-                    reset_key_echo();
-                }
+                begin_next_command();
                 int key = getch();
                 if (key < 0) {
                     // An init file's line is used up and no key will come

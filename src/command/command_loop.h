@@ -27,6 +27,11 @@ extern int last_command;
 extern int recursion_depth;
 
 void command_loop(int nested);
+// What comes between two commands, in the loop, in a prompt and between the
+// lines of an init file: unless the last command was an argument command,
+// the numeric argument is cleared, last_command takes this_command and the
+// key echo starts afresh.
+void begin_next_command();
 // Gives the working line back its stored text, throwing away unstored edits,
 // with the point clamped to it; when the store cannot give the line back the
 // working line is kept.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command/auto_execute.h"
+#include "command/command_loop.h"
 #include "command/command_name.h"
 #include "command/command_procs.h"
 #include "command/file_prompt.h"
@@ -123,6 +124,12 @@ void handle_line(char* line, IfState& state) {
     while (*text == ' ' || *text == '\t') ++text;
     if (*text == '\n') return;
     input_string = text;
+    // As if typed after ESC X: the line is the next command, so what the
+    // line before left (a numeric argument, a pending argument command)
+    // reaches this command as it would at the keyboard, never the keys of
+    // its questions.
+    begin_next_command();
+    this_command = command_plain;
     cmd_execute_named_command();
 }
 

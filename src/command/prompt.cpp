@@ -180,11 +180,7 @@ PromptEnd edit_answer(const char* terminators, PromptCallback callback,
     int prompt_length = static_cast<int>(std::strlen(prompt));
     for (;;) {
         try {
-            if (this_command != command_argument) {
-                clear_arg();
-                last_command = this_command;
-                reset_key_echo();
-            }
+            begin_next_command();
             for (;;) {
                 message("%s%s", prompt, line_buffer);
                 prompt_column = current_buffer->char_index + prompt_length;

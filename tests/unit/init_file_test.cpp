@@ -94,6 +94,19 @@ TEST_F(InitFile, LinesRunAsCommands) {
     EXPECT_EQ(current_buffer, find_buffer_by_name("Main"));
 }
 
+TEST_F(InitFile, AnArgumentFromTheLineBeforeGoesToTheCommandNotItsQuestions) {
+    // As at the keyboard after ESC X: a numeric argument left by the line
+    // before reaches the next line's command; the keys of the line's answers
+    // are typed plainly, not repeated by it.
+    for (const char* argument : {"digit-3", "gather-numeric-argument", "digit-4\ndigit-2"}) {
+        SCOPED_TRACE(argument);
+        ASSERT_EQ(read_rc(std::string(argument) + "\nset right-margin 61\n"), 0)
+            << test::message_text();
+        EXPECT_EQ(int_variable("right-margin"), 61);
+        EXPECT_TRUE(rc_errors().empty());
+    }
+}
+
 TEST_F(InitFile, IfAndElseChooseByTheExitStatus) {
     struct Case {
         const char* condition;
