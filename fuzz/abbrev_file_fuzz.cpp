@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::run_guarded(fuzz::Keyboard::forbidden,
                       [&] { code = test::run_init_line("write-word-abbrev-file written.abb"); });
     fuzz::check(code == 0, "the tables cannot be written");
-    fuzz::clear_abbrevs();
+    test::clear_abbrev_tables();
     fuzz::run_guarded(fuzz::Keyboard::forbidden,
                       [] { test::run_init_line("read-word-abbrev-file written.abb"); });
     bool ignored = false;

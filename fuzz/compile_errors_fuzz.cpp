@@ -26,10 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int flags = data[0];
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if (!(flags & 1)) {
-        std::size_t nul = rest.find('\0');
-        std::string format = rest.substr(0, nul);
-        copy_string_n(error_format_string, format.c_str(), error_format_string_size - 1);
-        rest = nul == std::string::npos ? "" : rest.substr(nul + 1);
+        fuzz::TwoTexts texts = fuzz::split_at_nul(rest);
+        copy_string_n(error_format_string, texts.first.c_str(), error_format_string_size - 1);
+        rest = texts.second;
     }
     std::string ten;
     for (int i = 1; i <= 10; ++i) ten += "line " + std::to_string(i) + "\n";

@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     int flags = data[0];
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::size_t nul = rest.find('\0');
-    std::string value = rest.substr(0, nul);
-    std::string text = nul == std::string::npos ? "" : rest.substr(nul + 1);
+    fuzz::TwoTexts texts = fuzz::split_at_nul(rest);
+    std::string value = texts.first;
+    std::string text = texts.second;
     ::setenv("FZ", value.c_str(), 1);
     ::setenv("A", "alpha", 1);
     ::setenv("DOLLAR", "$A", 1);

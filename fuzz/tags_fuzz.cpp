@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     int flags = data[0];
     std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::size_t nul = rest.find('\0');
-    std::string tag = rest.substr(0, nul);
-    std::string file = nul == std::string::npos ? "" : rest.substr(nul + 1);
+    fuzz::TwoTexts texts = fuzz::split_at_nul(rest);
+    std::string tag = texts.first;
+    std::string file = texts.second;
     if (flags & 1) {
         std::string pad;
         for (int i = 0; i < 50; ++i) pad += "!pad\tdefs.c\t/^pad$/\n";

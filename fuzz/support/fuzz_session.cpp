@@ -167,17 +167,10 @@ void guard_programs() {
 
 }  // namespace
 
-void clear_abbrevs() {
-    for (AbbrevTable& table : abbrev_tables)
-        for (AbbrevEntry*& head : table) {
-            while (head) {
-                AbbrevEntry* e = head;
-                head = e->next;
-                checked_free(e->name);
-                checked_free(e->phrase);
-                checked_free(e);
-            }
-        }
+TwoTexts split_at_nul(const std::string& text) {
+    std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) return {text, ""};
+    return {text.substr(0, nul), text.substr(nul + 1)};
 }
 
 void reset_editor() {
@@ -193,7 +186,7 @@ void reset_editor() {
     cancel_macros();
     while (kbd_macro.next) delete_macro_record(kbd_macro.next);
     kbd_macro.length = 0;
-    clear_abbrevs();
+    test::clear_abbrev_tables();
     clear_auto_executes();
     restore_variable_defaults();
     parse_comment_format(comment_format);

@@ -44,8 +44,13 @@ enum class Keyboard {
 // The first call sets the fence and the editor up.
 void reset_editor();
 
-// Empties every abbreviation table (part of the reset).
-void clear_abbrevs();
+// An input of two texts: what stands before its first NUL, and what follows
+// it (empty when there is no NUL).
+struct TwoTexts {
+    std::string first;
+    std::string second;
+};
+TwoTexts split_at_nul(const std::string& text);
 
 // Runs f in an error context of its own: an unwind (error, complaint, confirm,
 // exit-wenx) ends it.  The unwind's code, 0 when f returned.  A key read when

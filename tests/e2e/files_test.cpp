@@ -50,11 +50,6 @@ class Files : public EditorTest, public ::testing::WithParamInterface<Program> {
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string canonical(const fs::path& p) const {
-        std::string s = "c:" + p.string();
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    }
 };
 
 TEST_P(Files, AFileWithoutAFinalLineEndIsSavedAsCrLfText) {
@@ -283,7 +278,7 @@ TEST_P(Files, InsertingATwoLineFileInTheMiddleOfALine) {
 TEST_P(Files, Dirs) {
     fs::create_directories(dir.home() / "Sub");
     fs::create_directories(dir.path() / "other");
-    const std::string top = canonical(dir.path());
+    const std::string top = dos_path(dir.path());
     Session& s = start(editor({}, 132));
     ASSERT_TRUE(s.wait_row_contains(message_row, "Wenx (4.8c)"));
     named(s, "pwd");
@@ -345,7 +340,7 @@ TEST_P(Files, ADirectoryIsNotOpenedAsAFile) {
     ASSERT_TRUE(s.wait_row(message_row, "Couldn't open \"doc\"."));
     named(s, "source");
     s.keys("sub RET");
-    ASSERT_TRUE(s.wait_row(message_row, "Couldn't read \"" + canonical(dir.path()) + "/sub\"."));
+    ASSERT_TRUE(s.wait_row(message_row, "Couldn't read \"" + dos_path(dir.path()) + "/sub\"."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Files, ::testing::ValuesIn(termcap_programs),

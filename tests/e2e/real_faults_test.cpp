@@ -48,11 +48,6 @@ class RealFaults : public EditorTest, public ::testing::WithParamInterface<Progr
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string canonical(const fs::path& p) const {
-        std::string s = "c:" + p.string();
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    }
 };
 
 // A file with a second link is written in place; the limit stops the write
@@ -91,7 +86,7 @@ TEST_P(RealFaults, ADirectoryRemovedWithItsFileWhileTheBufferIsOpen) {
     fs::remove_all(dir.path() / "sub");
     s.keys("C-X C-S");
     ASSERT_TRUE(s.wait_row(message_row,
-                           "Couldn't create \"" + canonical(dir.path() / "sub/a.txt") + "\"."));
+                           "Couldn't create \"" + dos_path(dir.path() / "sub/a.txt") + "\"."));
     EXPECT_FALSE(fs::exists(dir.path() / "sub")) << "nothing made in its place";
     EXPECT_TRUE(s.wait_row_contains(mode_row, "\"sub/a.txt\" *")) << "still modified";
     // Visiting it again would lose nothing either: the buffer is kept.
@@ -125,7 +120,7 @@ TEST_P(RealFaults, ANewFileInADirectoryTheUserCannotWrite) {
     ASSERT_TRUE(s.wait_row(0, "text"));
     s.keys("C-X C-S");
     ASSERT_TRUE(s.wait_row(message_row,
-                           "Couldn't create \"" + canonical(dir.path() / "ro/new.txt") + "\"."));
+                           "Couldn't create \"" + dos_path(dir.path() / "ro/new.txt") + "\"."));
     EXPECT_TRUE(fs::is_empty(dir.path() / "ro")) << "no file, no save file";
     EXPECT_TRUE(s.wait_row_contains(mode_row, "\"ro/new.txt\" *")) << "still modified";
     s.keys("C-A x");

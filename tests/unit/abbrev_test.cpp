@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "store/util.h"
 #include "support/edit_fixture.h"
+#include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -50,19 +51,7 @@ class Abbrev : public test::EditTest {
         EditTest::TearDown();
     }
     // The tables as at start-up (the run never empties them; a test does).
-    static void clear_tables() {
-        for (AbbrevTable& table : abbrev_tables) {
-            for (AbbrevEntry*& head : table) {
-                while (head) {
-                    AbbrevEntry* e = head;
-                    head = e->next;
-                    checked_free(e->name);
-                    checked_free(e->phrase);
-                    checked_free(e);
-                }
-            }
-        }
-    }
+    static void clear_tables() { test::clear_abbrev_tables(); }
     // The text with the point at '|' in a buffer of the mode with
     // word-abbrev mode on.
     static void start(const std::string& before, int mode = mode_text) {

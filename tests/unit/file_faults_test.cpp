@@ -164,15 +164,7 @@ class FileFaults : public ::testing::Test {
 
     static void forget_macros_and_abbrevs() {
         while (kbd_macro.next) delete_macro_record(kbd_macro.next);
-        for (AbbrevTable& table : abbrev_tables)
-            for (AbbrevEntry*& head : table)
-                while (head) {
-                    AbbrevEntry* e = head;
-                    head = e->next;
-                    checked_free(e->name);
-                    checked_free(e->phrase);
-                    checked_free(e);
-                }
+        test::clear_abbrev_tables();
     }
 
     test::TempDir dir;

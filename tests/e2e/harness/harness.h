@@ -177,6 +177,10 @@ class TestDir {
     std::filesystem::path path_;
 };
 
+// How the editor names an absolute path of this machine: on its one drive, "c:", and in lower
+// case, as it shows the names of files it visits.
+std::string dos_path(const std::filesystem::path& p);
+
 // ---------------------------------------------------------------------------------------------
 // How to start a program.
 

@@ -58,6 +58,12 @@ void TestDir::write_file(const std::filesystem::path& name, std::string_view con
     if (!out.flush()) throw std::runtime_error("cannot write " + full.string());
 }
 
+std::string dos_path(const std::filesystem::path& p) {
+    std::string s = "c:" + p.string();
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::string TestDir::read_file(const std::filesystem::path& name) const {
     auto full = path_ / name;
     std::ifstream in(full, std::ios::binary);

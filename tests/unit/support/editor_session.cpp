@@ -13,8 +13,10 @@
 #include "command/prompt.h"
 #include "command/startup.h"
 #include "display/message.h"
+
 #include "display/redisplay.h"
 #include "display/window.h"
+#include "edit/abbrev.h"
 #include "files/paths.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
@@ -97,6 +99,18 @@ void enter_directory(const std::string& path) {
     std::filesystem::current_path(path);
     clear_directory_stack();
     get_cwd();
+}
+
+void clear_abbrev_tables() {
+    for (AbbrevTable& table : abbrev_tables)
+        for (AbbrevEntry*& head : table)
+            while (head) {
+                AbbrevEntry* e = head;
+                head = e->next;
+                checked_free(e->name);
+                checked_free(e->phrase);
+                checked_free(e);
+            }
 }
 
 int run_init_line(const std::string& line) {

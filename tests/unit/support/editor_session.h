@@ -31,6 +31,10 @@ void clear_directory_stack();
 // Changes the system's directory and records it as the stack's only entry.
 void enter_directory(const std::string& path);
 
+// Empties every abbreviation table (a run never does; tests and fuzz inputs
+// start from empty tables).
+void clear_abbrev_tables();
+
 // Runs one line as an init file runs it; the unwind code (0 when none).
 int run_init_line(const std::string& line);
 
