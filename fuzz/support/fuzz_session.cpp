@@ -202,12 +202,13 @@ void reset_editor() {
 
 namespace {
 
-// Only typeout reads the terminal itself, at "--more--" and at its end, even
-// while an init file is read: it is answered with a blank.  Every other
-// read is the key reader reaching the keyboard.
+// Two questions read the terminal itself, even while an init file is read:
+// typeout's, at "--more--" and at its end, answered with a blank, and query
+// replace's, answered with Q, which ends the replacing.  Every other read is
+// the key reader reaching the keyboard.
 void keyboard_forbidden() {
-    check(in_typeout != 0, "a key was read from the keyboard");
-    if (test::console().pending() == 0) test::console().type(" ");
+    check(in_typeout != 0 || replace_asking != 0, "a key was read from the keyboard");
+    if (test::console().pending() == 0) test::console().type(replace_asking ? "q" : " ");
 }
 
 }  // namespace

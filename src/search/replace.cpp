@@ -28,6 +28,8 @@ namespace wenx {
 char replacement_string[replacement_string_size] = {};
 char last_replace_search[last_replace_search_size] = {};
 
+int replace_asking = 0;
+
 namespace {
 
 constexpr const char* replace_prompt = "Replace (Type '?' for help)? ";
@@ -53,6 +55,7 @@ void rebuild_point_line(int delete_only) {
 int answer_key() {
     int key = pop_back_key();
     if (key >= 0) return key;
+    SaveRestore<int> asking(replace_asking, 1);
     return read_terminal_key();
 }
 

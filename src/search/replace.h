@@ -31,6 +31,10 @@ extern char replacement_string[replacement_string_size];
 // The pattern of the last replace command, the default of the next one.
 extern char last_replace_search[last_replace_search_size];
 
+// Set while query replace waits for the user's answer at the terminal (which
+// no macro or init-file line gives).
+extern int replace_asking;
+
 // The body of the replace commands: query asks at each match, in_region
 // limits the range to the region (else it runs from the point to the end of
 // the buffer).  Ends with "(%d substitution%n)" on the message line.
