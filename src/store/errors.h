@@ -17,7 +17,7 @@
 #include <new>
 #include <utility>
 
-#include "display/format.h"
+#include "store/format_args.h"
 
 namespace wenx {
 
