@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "command/buffer_commands.h"
 #include "command/command_procs.h"
 #include "command/command_table.h"
 #include "command/executor.h"
@@ -15,7 +16,6 @@
 #include "display/window.h"
 #include "edit/char_class.h"
 #include "store/buffer.h"
-#include "store/buffer_commands.h"
 #include "store/errors.h"
 #include "store/line_list.h"
 #include "store/point.h"

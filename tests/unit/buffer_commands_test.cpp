@@ -1,6 +1,6 @@
 // The buffer commands: choosing, renaming, emptying and killing buffers, and
 // the buffer list in its row format.
-#include "store/buffer_commands.h"
+#include "command/buffer_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The buffer commands.  They work through the buffer operations of the
 // buffer list; each asks its questions before it changes anything, so an
 // aborted question leaves every buffer as it was.
-#include "store/buffer_commands.h"
+#include "command/buffer_commands.h"
 
 #include <cstring>
 #include <string>
