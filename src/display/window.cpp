@@ -58,6 +58,15 @@ void window_shows_current_buffer(Window* window) {
     if (changed) reposition_window(window);
 }
 
+void set_window_buffer(Window* window, Buffer* buffer) {
+    mode_line_dirty = 1;
+    window->point_line = buffer->line;
+    window->point_char = buffer->char_index;
+    bool changed = window->buffer != buffer;
+    window->buffer = buffer;
+    if (changed) reposition_window(window);
+}
+
 bool only_one_window() {
     return first_window->next == first_window;
 }

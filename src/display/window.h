@@ -87,6 +87,9 @@ void resize_window(Window* window, int n);
 // A window that showed another buffer is recentred on that point at once, as
 // redisplay would do, so that its top line is never a line of another buffer.
 void window_shows_current_buffer(Window* window);
+// The window's saved point becomes the buffer's point and it shows the
+// buffer; a window that changes buffer is repositioned.
+void set_window_buffer(Window* window, Buffer* buffer);
 // Selects the window (switching to its buffer and its saved point); returns it.
 // Trap: a window already current is left as it is, and while a prompt is
 // answered the current buffer is then *minibuf*, not the window's.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "display/redisplay.h"
-#include "display/window.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/marks.h"
@@ -162,15 +161,6 @@ void mark_unmodified() {
         current_buffer->modified = 0;
         mode_line_dirty = 1;
     }
-}
-
-void set_window_buffer(Window* window, Buffer* buffer) {
-    mode_line_dirty = 1;
-    window->point_line = buffer->line;
-    window->point_char = buffer->char_index;
-    bool changed = window->buffer != buffer;
-    window->buffer = buffer;
-    if (changed) reposition_window(window);
 }
 
 void insert_chars_in_string(int c, char* text, int index, int count, int limit) {

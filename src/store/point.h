@@ -13,9 +13,6 @@
 
 namespace wenx {
 
-struct Buffer;
-struct Window;
-
 inline constexpr int line_buffer_size = 512;
 // The text of the current buffer's point line, at most 511 characters.
 extern char line_buffer[line_buffer_size];
@@ -76,9 +73,6 @@ void push_mark_if_far(const Line* target);
 
 void mark_modified();
 void mark_unmodified();
-// The window's saved point becomes the buffer's point and it shows the
-// buffer; a window that changes buffer is repositioned.
-void set_window_buffer(Window* window, Buffer* buffer);
 
 // Opens a gap of count characters at text[index] filled with the character;
 // complains "[line too long]" (nothing changed) when count plus the text's
