@@ -428,4 +428,12 @@ int ask_yes_no_v(const char* fmt, FormatArgs args) {
     }
 }
 
+void confirm_v(const char* fmt, FormatArgs args) {
+    format_to_buffer(message_buffer, message_buffer_size, fmt, args);
+    // The question is shown as formatted: a '%' in it is not read again.
+    const char* answer = ask(nullptr, "%s", message_buffer);
+    if (answer[0] == 'Y' || answer[0] == 'y') return;
+    throw Unwind{unwind_complaint};
+}
+
 }  // namespace wenx

@@ -92,4 +92,13 @@ int ask_yes_no(const char* fmt, const A&... a) {
     return ask_yes_no_v(fmt, format_args(a...));
 }
 
+// Asks the formatted question on the message line (no default answer, the
+// text shown literally); returns when the answer begins with Y or y, else
+// unwinds as a complaint (code 2).
+void confirm_v(const char* fmt, FormatArgs args);
+template <class... A>
+void confirm(const char* fmt, const A&... a) {
+    confirm_v(fmt, format_args(a...));
+}
+
 }  // namespace wenx

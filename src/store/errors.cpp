@@ -3,7 +3,6 @@
 // and unwind to the innermost catcher.
 #include "store/errors.h"
 
-#include "command/prompt.h"
 #include "display/message.h"
 
 namespace wenx {
@@ -24,14 +23,6 @@ namespace {
 void error_v(const char* fmt, FormatArgs args) { unwind_with(unwind_error, fmt, args); }
 
 void complain_v(const char* fmt, FormatArgs args) { unwind_with(unwind_complaint, fmt, args); }
-
-void confirm_v(const char* fmt, FormatArgs args) {
-    format_to_buffer(message_buffer, message_buffer_size, fmt, args);
-    // The question is shown as formatted: a '%' in it is not read again.
-    const char* answer = ask(nullptr, "%s", message_buffer);
-    if (answer[0] == 'Y' || answer[0] == 'y') return;
-    throw Unwind{unwind_complaint};
-}
 
 void exit_wenx_unwind() { throw Unwind{unwind_leave}; }
 

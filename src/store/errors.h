@@ -1,9 +1,10 @@
 // The editor's error contexts.
 //
-// `error`, `complain`, `confirm` (answered no) and `exit-wenx` unwind to the
-// innermost catcher with a code: 1 error (the command loop reloads the point
-// line from the store, discarding unstored edits), 2 complaint (the working
-// line stays as it is), 3 leave.  Unwinding is a C++ exception carrying an
+// `error`, `complain`, `confirm` (answered no; it asks, so it is the prompt's,
+// command/prompt.h) and `exit-wenx` unwind to the innermost catcher with a
+// code: 1 error (the command loop reloads the point line from the store,
+// discarding unstored edits), 2 complaint (the working line stays as it is),
+// 3 leave.  Unwinding is a C++ exception carrying an
 // `Unwind` value; each catcher is a try block that keeps its own restore list:
 // what cannot fail goes in a ScopeExit, what can fail runs in the catch block
 // before rethrowing or going on.
@@ -32,10 +33,6 @@ struct Unwind {
 // silent refusal that only rings the bell.
 [[noreturn]] void error_v(const char* fmt, FormatArgs args);
 [[noreturn]] void complain_v(const char* fmt, FormatArgs args);
-// Ask the formatted question on the message line (no default answer, the text
-// shown literally); return when the answer begins with Y or y, else unwind with
-// code 2.
-void confirm_v(const char* fmt, FormatArgs args);
 // Unwind with code 3.
 [[noreturn]] void exit_wenx_unwind();
 // The catchers' view of an allocation failure: "[Out of memory] " into the
@@ -51,10 +48,6 @@ template <class... A>
     complain_v(fmt, format_args(a...));
 }
 [[noreturn]] inline void complain() { complain_v(nullptr, {}); }
-template <class... A>
-void confirm(const char* fmt, const A&... a) {
-    confirm_v(fmt, format_args(a...));
-}
 
 // Runs the given function when the scope ends, by any way out.  For clean-up
 // that cannot fail.
