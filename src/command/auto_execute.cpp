@@ -15,6 +15,7 @@
 #include "search/regex_compile.h"
 #include "search/regex_match.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/stream.h"
 #include "store/util.h"
 

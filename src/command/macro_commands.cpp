@@ -16,6 +16,7 @@
 #include "files/save_file.h"
 #include "store/build.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/stream.h"
 #include "store/util.h"
 

@@ -14,6 +14,7 @@
 #include "edit/char_class.h"
 #include "store/build.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/stream.h"
 #include "store/util.h"
 

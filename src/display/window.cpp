@@ -16,6 +16,7 @@
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/line_list.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/util.h"
 

@@ -27,6 +27,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/util.h"

@@ -17,6 +17,7 @@
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/marks.h"
+#include "store/memory.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -21,6 +21,7 @@
 #include "files/dir_scan.h"
 #include "platform/directory.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -15,6 +15,7 @@
 #include "store/build.h"
 #include "store/errors.h"
 #include "store/marks.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/util.h"
 

@@ -17,6 +17,7 @@
 #include "store/buffer.h"
 #include "store/build.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/util.h"

@@ -27,6 +27,7 @@
 #include "store/line_list.h"
 #include "store/line_pool.h"
 #include "store/marks.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/util.h"
 

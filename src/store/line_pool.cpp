@@ -17,6 +17,7 @@
 
 #include "platform/memory.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/util.h"
 

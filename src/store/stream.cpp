@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "platform/files.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/util.h"
 #include "terminal/console.h"
 

@@ -17,14 +17,6 @@ struct VariableEntry;
 // 64 bytes.  A name that does not fit is refused, never cut short.
 inline constexpr std::size_t path_storage_size = 4096;
 
-// Every allocation of the editor: never returns null.  When the system
-// refuses, the wholly free chunks of line records are given back and the
-// request is made once more; a second refusal is the error "[Out of memory] ".
-void* checked_alloc(std::size_t size);
-// Resizes a block from checked_alloc; same failure rule.
-void* checked_realloc(void* block, std::size_t size);
-void checked_free(void* block);
-
 // how = 2: the complaint "[line too long]" (nothing changed); any other: the
 // error "[line too long]" (the changed working line is discarded by the reload).
 [[noreturn]] void line_too_long(int how);

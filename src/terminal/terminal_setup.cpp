@@ -17,6 +17,7 @@
 #include "edit/char_class.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "store/memory.h"
 #include "store/stream.h"
 #include "store/util.h"
 #include "terminal/char_insert_delete.h"

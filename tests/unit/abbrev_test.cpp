@@ -23,6 +23,7 @@
 #include "files/file_io.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "store/memory.h"
 #include "store/util.h"
 #include "support/edit_fixture.h"
 #include "support/editor_session.h"

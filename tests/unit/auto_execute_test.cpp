@@ -22,6 +22,7 @@
 #include "search/regex_compile.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"

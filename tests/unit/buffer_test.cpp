@@ -19,6 +19,7 @@
 #include "platform/memory.h"
 #include "store/block_cache.h"
 #include "store/marks.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/util.h"
 #include "support/probes.h"

@@ -33,6 +33,7 @@
 #include "store/buffer.h"
 #include "store/build.h"
 #include "store/marks.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/util.h"

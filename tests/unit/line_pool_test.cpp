@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "store/memory.h"
 #include "store/util.h"
 #include "support/store_check.h"
 

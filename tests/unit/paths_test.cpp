@@ -19,6 +19,7 @@
 #include "display/redisplay.h"
 #include "files/dir_scan.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"

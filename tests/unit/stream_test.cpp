@@ -6,8 +6,9 @@
 
 #include "command/init_file.h"
 #include "display/message.h"
-#include "store/errors.h"
 #include "store/build.h"
+#include "store/errors.h"
+#include "store/memory.h"
 #include "store/stream.h"
 #include "store/util.h"
 #include "support/scripted_console.h"

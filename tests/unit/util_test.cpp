@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "store/build.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/util.h"
 #include "support/scripted_console.h"
 

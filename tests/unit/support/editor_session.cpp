@@ -21,6 +21,7 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/memory.h"
 #include "store/point.h"
 #include "store/util.h"
 #include "support/scripted_console.h"

@@ -7,6 +7,7 @@
 
 #include "command/auto_execute.h"
 #include "store/buffer.h"
+#include "store/memory.h"
 #include "store/util.h"
 
 namespace wenx::test {
