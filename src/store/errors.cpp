@@ -28,6 +28,11 @@ void exit_wenx_unwind() { throw Unwind{unwind_leave}; }
 
 void out_of_memory() { error("[Out of memory] "); }
 
+void line_too_long(int how) {
+    if (how == 2) complain("[line too long]");
+    error("[line too long]");
+}
+
 int unwind_code_of(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);

@@ -38,6 +38,10 @@ struct Unwind {
 // The catchers' view of an allocation failure: "[Out of memory] " into the
 // message line, the bell, and code 1.
 [[noreturn]] void out_of_memory();
+// The two failures of a line that would grow past the working line's limit.
+// how = 2: the complaint "[line too long]" (nothing changed); any other: the
+// error "[line too long]" (the changed working line is discarded by the reload).
+[[noreturn]] void line_too_long(int how);
 
 template <class... A>
 [[noreturn]] void error(const char* fmt, const A&... a) {

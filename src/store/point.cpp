@@ -10,6 +10,7 @@
 #include "display/redisplay.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
+#include "store/errors.h"
 #include "store/marks.h"
 #include "store/util.h"
 

@@ -19,11 +19,6 @@
 
 namespace wenx {
 
-void line_too_long(int how) {
-    if (how == 2) complain("[line too long]");
-    error("[line too long]");
-}
-
 const char* couldnt_message(const char* verb, const char* name) {
     return format_static("Couldn't %s \"%s\".", verb, name);
 }

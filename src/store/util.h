@@ -17,9 +17,6 @@ struct VariableEntry;
 // 64 bytes.  A name that does not fit is refused, never cut short.
 inline constexpr std::size_t path_storage_size = 4096;
 
-// how = 2: the complaint "[line too long]" (nothing changed); any other: the
-// error "[line too long]" (the changed working line is discarded by the reload).
-[[noreturn]] void line_too_long(int how);
 // "Couldn't %s \"%s\"." formatted into the formatter's static buffer.
 const char* couldnt_message(const char* verb, const char* name);
 
