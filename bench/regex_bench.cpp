@@ -20,6 +20,7 @@
 #include "store/buffer.h"
 #include "store/line_pool.h"
 #include "store/point.h"
+#include "store/text.h"
 
 namespace {
 

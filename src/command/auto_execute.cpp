@@ -17,6 +17,7 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

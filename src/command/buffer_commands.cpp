@@ -16,6 +16,7 @@
 #include "edit/char_class.h"
 #include "store/buffer.h"
 #include "store/errors.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

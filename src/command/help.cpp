@@ -23,6 +23,7 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/screen.h"
 #if WENX_PC

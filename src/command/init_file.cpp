@@ -25,6 +25,7 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -33,6 +33,7 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/console.h"
 #include "terminal/screen.h"

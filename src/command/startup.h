@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

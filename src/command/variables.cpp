@@ -35,6 +35,7 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/screen.h"
 #if WENX_PC

@@ -14,6 +14,7 @@
 #include "files/paths.h"
 #include "store/buffer.h"
 #include "store/build.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/screen.h"
 #if WENX_PC

@@ -16,6 +16,7 @@
 #include "store/buffer.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/screen.h"
 

@@ -19,6 +19,7 @@
 #include "store/errors.h"
 #include "store/line_list.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

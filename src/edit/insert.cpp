@@ -30,6 +30,7 @@
 #include "store/line_list.h"
 #include "store/marks.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/screen.h"
 

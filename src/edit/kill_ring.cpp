@@ -21,6 +21,7 @@
 #include "store/line_pool.h"
 #include "store/marks.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -18,6 +18,7 @@
 #include "store/errors.h"
 #include "store/marks.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -12,6 +12,7 @@
 #include "store/errors.h"
 #include "store/line_list.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

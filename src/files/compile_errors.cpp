@@ -22,6 +22,7 @@
 #include "store/line_list.h"
 #include "store/memory.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/screen.h"
 

@@ -28,6 +28,7 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

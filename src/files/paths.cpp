@@ -22,6 +22,7 @@
 #include "platform/directory.h"
 #include "store/errors.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -42,6 +42,7 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 
 namespace wenx {
 

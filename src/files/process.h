@@ -22,6 +22,7 @@
 //   are put back before the output is read and on every way out.
 #pragma once
 
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -17,6 +17,7 @@
 #include "store/marks.h"
 #include "store/memory.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

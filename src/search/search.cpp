@@ -8,6 +8,7 @@
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/line_list.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -13,6 +13,7 @@
 // never cut to fit: a longer one is refused.
 #pragma once
 
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -20,6 +20,7 @@
 #include "store/memory.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

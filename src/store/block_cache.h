@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "store/line.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "store/errors.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/console.h"
 

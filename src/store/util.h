@@ -13,10 +13,6 @@ namespace wenx {
 
 struct VariableEntry;
 
-// Storage for a path name: sized for a Linux path (PATH_MAX), not for DOS's
-// 64 bytes.  A name that does not fit is refused, never cut short.
-inline constexpr std::size_t path_storage_size = 4096;
-
 // "Couldn't %s \"%s\"." formatted into the formatter's static buffer.
 const char* couldnt_message(const char* verb, const char* name);
 
@@ -36,21 +32,7 @@ void sit_for(int count);
 // difference of the first unequal characters as they stand; null gives 1.
 int casefold_compare(const char* a, const char* b);
 int casefold_ncompare(const char* a, const char* b, int n);
-char* copy_string(const char* text);
-// Copies at most n characters and stores a NUL at out[n] (out needs n + 1
-// bytes; shorter texts are padded with NULs).
-void copy_string_n(char* out, const char* text, int n);
-int common_prefix_length(const char* a, const char* b);
-int contains_string(const char* needle, const char* haystack);
-// direction > 0 searches forward from text[index], otherwise backward down to
-// text[0]; both stop at a NUL.
-const char* find_char_in_string(int direction, const char* text, int index, int c);
-int is_blank_text(const char* text);
-// The part after the last '/', else after the last '\', else after the last ':'.
-const char* base_name(const char* path);
 const char* number_text(int n);
-inline std::int16_t min_int(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
-inline std::int16_t max_int(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
 // out receives the path, the path's base name, the remaining items, then null;
 // out needs room for the list's length + 2 pointers.
 void build_argv(const char** out, const char* const* list);

@@ -19,6 +19,7 @@
 #include "platform/terminal.h"
 #include "store/memory.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "terminal/char_insert_delete.h"
 #include "terminal/console.h"

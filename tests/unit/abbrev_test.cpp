@@ -24,6 +24,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "support/edit_fixture.h"
 #include "support/editor_session.h"

@@ -22,6 +22,7 @@
 #include "store/line_pool.h"
 #include "store/point.h"
 #include "store/stream.h"
+#include "store/text.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"
 

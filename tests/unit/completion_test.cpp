@@ -22,6 +22,7 @@
 #include "files/paths.h"
 #include "store/buffer.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"

@@ -13,6 +13,7 @@
 #include "files/paths.h"
 #include "store/buffer.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"

@@ -20,6 +20,7 @@
 #include "files/dir_scan.h"
 #include "store/errors.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"

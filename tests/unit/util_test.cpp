@@ -12,6 +12,7 @@
 #include "store/build.h"
 #include "store/errors.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 #include "support/scripted_console.h"
 

@@ -8,6 +8,7 @@
 #include "command/auto_execute.h"
 #include "store/buffer.h"
 #include "store/memory.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx::test {
