@@ -8,6 +8,7 @@
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/typeout.h"
+#include "edit/char_class.h"
 #include "edit/insert.h"
 #include "files/dir_scan.h"
 #include "files/paths.h"

@@ -16,6 +16,7 @@
 #include "command/prompt.h"
 #include "command/startup.h"
 #include "display/message.h"
+#include "edit/char_class.h"
 #include "edit/insert.h"
 #include "files/file_io.h"
 #include "files/paths.h"

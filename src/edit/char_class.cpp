@@ -1,5 +1,6 @@
-// The character-class rows and the upper-case map.  These tables alone say
-// what a character is; nothing changes them at run time.
+// The character-class rows and the upper-case map, and the comparisons of
+// texts folded through it.  These tables alone say what a character is;
+// nothing changes them at run time.
 #include "edit/char_class.h"
 
 #include <array>
@@ -110,6 +111,28 @@ int downcase_char_at(char* p) {
     if (!(syntax_class(c) & class_upper)) return 0;
     *p = static_cast<char>(c < 0x80 ? c + 0x20 : pc_lower_of(c));
     return 1;
+}
+
+int casefold_compare(const char* a, const char* b) {
+    if (!a || !b) return 1;
+    for (;; ++a, ++b) {
+        unsigned char ca = static_cast<unsigned char>(*a);
+        unsigned char cb = static_cast<unsigned char>(*b);
+        if (fold_upper(ca) != fold_upper(cb)) return ca - cb;
+        if (ca == 0) return 0;
+    }
+}
+
+int casefold_ncompare(const char* a, const char* b, int n) {
+    if (n <= 0) return 0;
+    if (!a || !b) return 1;
+    for (int i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (fold_upper(ca) != fold_upper(cb)) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
 }
 
 }  // namespace wenx

@@ -65,4 +65,10 @@ int is_word_char(int c);
 int upcase_char_at(char* p);
 int downcase_char_at(char* p);
 
+// 0 when the two texts are equal folded through upper_case_map, else the
+// difference of the first unequal characters as they stand; null gives 1.
+int casefold_compare(const char* a, const char* b);
+// casefold_compare over at most n characters; n = 0 gives 0.
+int casefold_ncompare(const char* a, const char* b, int n);
+
 }  // namespace wenx

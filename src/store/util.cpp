@@ -89,28 +89,6 @@ void sit_for(int count) {
     }
 }
 
-int casefold_compare(const char* a, const char* b) {
-    if (!a || !b) return 1;
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (fold_upper(ca) != fold_upper(cb)) return ca - cb;
-        if (ca == 0) return 0;
-    }
-}
-
-int casefold_ncompare(const char* a, const char* b, int n) {
-    if (n <= 0) return 0;
-    if (!a || !b) return 1;
-    for (int i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (fold_upper(ca) != fold_upper(cb)) return ca - cb;
-        if (ca == 0) return 0;
-    }
-    return 0;
-}
-
 const char* number_text(int n) {
     static char text[16];
     return format_into(text, "%d", n);

@@ -28,10 +28,6 @@ const char* time_string(const std::time_t* t, char* out, int from, int to);
 // wenx-pc.  Sets typeahead_seen to the pending-key test's last answer.
 void sit_for(int count);
 
-// 0 when the two texts are equal folded through upper_case_map, else the
-// difference of the first unequal characters as they stand; null gives 1.
-int casefold_compare(const char* a, const char* b);
-int casefold_ncompare(const char* a, const char* b, int n);
 const char* number_text(int n);
 // out receives the path, the path's base name, the remaining items, then null;
 // out needs room for the list's length + 2 pointers.

@@ -7,6 +7,7 @@
 
 #include "display/message.h"
 #include "display/redisplay.h"
+#include "edit/char_class.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "store/build.h"
