@@ -71,6 +71,9 @@ char* format_variable_value(const VariableEntry* var, char* out, int size);
 
 // The entry of the variable of that name, or null.
 VariableEntry* find_variable_by_name(const char* name);
+// The variable chosen by name with completion over the variables' names, or
+// null when the answer names none.
+VariableEntry* choose_variable(const char* prompt);
 
 void cmd_set();
 void cmd_print();

@@ -18,6 +18,7 @@
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"
+#include "store/text.h"
 #include "store/util.h"
 
 namespace wenx {

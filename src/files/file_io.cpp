@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "command/file_prompt.h"
+#include "command/prompt.h"
 #include "display/message.h"
 #include "edit/insert.h"
 #include "files/paths.h"

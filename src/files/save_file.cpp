@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <string>
 
+#include "edit/char_class.h"
 #include "files/file_io.h"
 #include "files/paths.h"
 #include "platform/files.h"

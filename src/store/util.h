@@ -11,8 +11,6 @@
 
 namespace wenx {
 
-struct VariableEntry;
-
 // "Couldn't %s \"%s\"." formatted into the formatter's static buffer.
 const char* couldnt_message(const char* verb, const char* name);
 
@@ -32,8 +30,6 @@ const char* number_text(int n);
 // out receives the path, the path's base name, the remaining items, then null;
 // out needs room for the list's length + 2 pointers.
 void build_argv(const char** out, const char* const* list);
-// The variable chosen by name with completion, or null.
-VariableEntry* choose_variable(const char* prompt);
 
 // direction 1: forward to the next word character; otherwise backward until
 // the character before the point is a word character.
