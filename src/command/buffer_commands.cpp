@@ -11,13 +11,13 @@
 #include "command/completion.h"
 #include "command/file_prompt.h"
 #include "command/prompt.h"
+#include "display/format.h"
 #include "display/typeout.h"
 #include "display/window.h"
 #include "edit/char_class.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 
@@ -220,6 +220,11 @@ void cmd_list_buffers() {
                 buffer_file_display_name(b));
     }
     typeout_stop();
+}
+
+const char* number_text(int n) {
+    static char text[16];
+    return format_into(text, "%d", n);
 }
 
 }  // namespace wenx

@@ -42,4 +42,8 @@ void cmd_delete_buffer();
 void cmd_kill_some_buffers();
 void cmd_list_buffers();
 
+// n as "%d" in a static text that the next call overwrites: the buffer
+// list's number column.
+const char* number_text(int n);
+
 }  // namespace wenx

@@ -12,7 +12,6 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "command/key_reader.h"
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/typeout.h"
@@ -17,7 +18,6 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 
 namespace wenx {

@@ -24,7 +24,6 @@
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 #if WENX_PC
 #include "pc/pc_key_names.h"

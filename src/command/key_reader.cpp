@@ -3,6 +3,8 @@
 // are not echoed; keys from macros and the console are.
 #include "command/key_reader.h"
 
+#include <cstdint>
+
 #include "command/command_loop.h"
 #include "command/command_table.h"
 #include "command/executor.h"
@@ -12,6 +14,7 @@
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/redisplay.h"
+#include "platform/clock.h"
 #include "store/build.h"
 #include "terminal/console.h"
 #if WENX_PC
@@ -126,6 +129,46 @@ void dispatch_key(int key) {
         return;
     }
     execute_command(binding);
+}
+
+namespace {
+
+// The DOS time of day in tenths of a second since midnight.
+[[maybe_unused]] int tenths_now() {
+    platform::TimeOfDay now = platform::dos_get_time();
+    return now.hour * 36000 + now.minute * 600 + now.second * 10 + now.hundredths / 10;
+}
+
+constexpr int tenths_per_day = 24 * 36000;
+
+}  // namespace
+
+void sit_for(int count) {
+    redisplay();
+    if constexpr (pc_build) {
+        bool midnight = false;
+        std::uint32_t deadline = platform::bios_ticks(&midnight) + static_cast<std::uint32_t>(count);
+        for (;;) {
+            typeahead_seen = input_pending();
+            if (typeahead_seen) return;
+            std::uint32_t now = platform::bios_ticks(&midnight);
+            if (midnight || now >= deadline) return;
+            console_wait_key(platform::ms_to_wait_for_ticks(deadline));
+        }
+    } else {
+        int start = tenths_now();
+        int deadline = start + count;
+        for (;;) {
+            typeahead_seen = input_pending();
+            if (typeahead_seen) return;
+            int now = tenths_now();
+            if (now >= deadline || now < start) return;
+            // Sleep until the deadline, or until midnight when the deadline
+            // lies beyond it; a key ends the sleep early.
+            int end = deadline < tenths_per_day ? deadline : tenths_per_day;
+            console_wait_key(static_cast<std::int64_t>(end - now) * 100);
+        }
+    }
 }
 
 }  // namespace wenx

@@ -2,7 +2,8 @@
 // macro, pushed back by a command or taken from an init-file line, comes
 // through getch.  It keeps the screen up to date before it waits for the
 // keyboard, records typed keys into a keyboard macro being defined and echoes
-// keys for the key-echo display.
+// keys for the key-echo display.  The timed wait for a key (sit_for) is here
+// too: it ends when the key reader would have a key to give.
 #pragma once
 
 namespace wenx {
@@ -29,5 +30,11 @@ int read_terminal_key();
 int input_pending();
 // Runs the binding of a key in the main keymap.
 void dispatch_key(int key);
+
+// Brings the screen up to date, then waits until a key is pending or the time
+// has passed: tenths of a second in wenx-fw and wenx-dos, BIOS clock ticks in
+// wenx-pc.  Sets typeahead_seen to the pending-key test's last answer; the
+// key itself stays for getch.  A wait that would run past midnight ends there.
+void sit_for(int count);
 
 }  // namespace wenx

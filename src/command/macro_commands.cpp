@@ -19,7 +19,6 @@
 #include "store/memory.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

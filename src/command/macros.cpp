@@ -16,7 +16,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/stream.h"
-#include "store/util.h"
 
 namespace wenx {
 

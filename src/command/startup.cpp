@@ -34,7 +34,6 @@
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/console.h"
 #include "terminal/screen.h"
 

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -8,7 +8,6 @@
 #include "command/init_file.h"
 #include "display/redisplay.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

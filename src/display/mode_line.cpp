@@ -6,16 +6,18 @@
 // nothing ever writes at or beyond mode_line_end.
 #include "display/mode_line.h"
 
+#include <cstring>
+
 #include "command/command_loop.h"
 #include "command/macros.h"
 #include "display/format.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/paths.h"
+#include "platform/clock.h"
 #include "store/buffer.h"
 #include "store/build.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 #if WENX_PC
 #include "pc/pc_colors.h"
@@ -213,6 +215,31 @@ void draw_mode_line(Window* window) {
     if (standout) set_standout_mode(0);
     if (written) finish_screen_row(row);
 #endif
+}
+
+const char* time_string(const std::time_t* t, char* out, int from, int to) {
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static char calendar[32];
+    std::time_t when = t ? *t : platform::calendar_now();
+    std::tm tm = platform::local_time(when);
+    // The run-time library's fixed layout: "Sun Dec 27 09:05:30 2026\n", the
+    // day of the month padded with a blank.
+    format_into(calendar, "%s %s%3d %02d:%02d:%02d %D\n", days[tm.tm_wday % 7],
+                months[tm.tm_mon % 12], tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                static_cast<long>(tm.tm_year) + 1900);
+    int length = static_cast<int>(std::strlen(calendar));
+    if (to < 0 || to > length) {
+        to = length;
+        if (to > 0 && calendar[to - 1] == '\n') --to;
+    }
+    if (from < 0) from = 0;
+    if (from > to) from = to;
+    calendar[to] = '\0';
+    if (!out) return calendar + from;
+    std::memcpy(out, calendar + from, static_cast<std::size_t>(to - from + 1));
+    return out;
 }
 
 }  // namespace wenx

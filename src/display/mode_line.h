@@ -1,6 +1,9 @@
 // The mode line: the row that ends every window, built from the template in
-// the variable `mode-line` for the window it ends.
+// the variable `mode-line` for the window it ends, and the calendar text its
+// clock is cut from.
 #pragma once
+
+#include <ctime>
 
 namespace wenx {
 
@@ -30,5 +33,13 @@ void build_mode_line(const Window* window, int fill, char* out);
 // cursor stands (column 0 of the window's mode-line row); the rest of the row
 // is cleared and the row recorded drawn unless a typed key cut it short.
 void draw_mode_line(Window* window);
+
+// The 24-character calendar text of a time (now when null) followed by a
+// newline ("Sun Dec 27 09:05:30 2026\n"), English names whatever the locale,
+// from index `from` up to but not including `to`; to = -1 means to the end with
+// the newline removed.  Copied into out when given (out returned); otherwise a
+// static text that the next call overwrites.  The mode line's %t shows its
+// hours and minutes.
+const char* time_string(const std::time_t* t, char* out, int from, int to);
 
 }  // namespace wenx

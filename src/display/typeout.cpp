@@ -17,7 +17,6 @@
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 
 namespace wenx {

@@ -31,7 +31,6 @@
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -10,7 +10,6 @@
 #include "store/buffer.h"
 #include "store/marks.h"
 #include "store/point.h"
-#include "store/util.h"
 
 namespace wenx {
 

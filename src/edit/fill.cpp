@@ -25,7 +25,6 @@
 #include "store/errors.h"
 #include "store/marks.h"
 #include "store/point.h"
-#include "store/util.h"
 
 namespace wenx {
 

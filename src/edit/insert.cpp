@@ -31,7 +31,6 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 
 namespace wenx {

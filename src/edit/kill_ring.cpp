@@ -22,7 +22,6 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -19,7 +19,6 @@
 #include "store/marks.h"
 #include "store/memory.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -12,6 +12,7 @@
 #include "command/variables.h"
 #include "display/format.h"
 #include "display/message.h"
+#include "display/mode_line.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/char_class.h"
@@ -26,7 +27,6 @@
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 #if !WENX_PC
 #include "terminal/screen.h"
 #include "terminal/terminal_caps.h"

@@ -16,7 +16,6 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 
@@ -257,6 +256,28 @@ void cmd_backward_sentence() {
         return;
     }
     for (; n > 0 && !at_buffer_start(); --n) sentence_step(-1);
+}
+
+void to_word(int direction) {
+    Buffer* b = current_buffer;
+    if (direction == 1) {
+        for (;;) {
+            int i = b->char_index;
+            while (line_buffer[i] && !syntax_word_char(line_buffer[i])) ++i;
+            b->char_index = i;
+            if (line_buffer[i] || !b->line->next) return;
+            set_point(b->line->next, 0);
+        }
+    }
+    for (;;) {
+        int i = b->char_index;
+        while (i > 0 && !syntax_word_char(line_buffer[i - 1])) --i;
+        b->char_index = i;
+        if (i > 0 || !b->line->prev) return;
+        // To the end of the previous line (end-of-line).
+        set_point(b->line->prev, 0);
+        b->char_index = static_cast<int>(std::strlen(line_buffer));
+    }
 }
 
 }  // namespace wenx

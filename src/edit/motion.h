@@ -41,4 +41,9 @@ void backward_words(int n);
 // end or start when no further sentence boundary lies that way.
 void sentence_step(int dir);
 
+// direction 1: forward to the next word character; otherwise backward until
+// the character before the point is a word character.  Crosses line ends; at
+// the buffer's end (start) it stops there.
+void to_word(int direction);
+
 }  // namespace wenx

@@ -13,7 +13,6 @@
 #include "store/line_list.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

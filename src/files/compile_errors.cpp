@@ -23,7 +23,6 @@
 #include "store/memory.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 
 namespace wenx {

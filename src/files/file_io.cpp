@@ -17,6 +17,7 @@
 
 #include "command/file_prompt.h"
 #include "command/prompt.h"
+#include "display/format.h"
 #include "display/message.h"
 #include "edit/insert.h"
 #include "files/paths.h"
@@ -30,7 +31,6 @@
 #include "store/point.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 
@@ -394,6 +394,10 @@ void confirm_file_overwrite(const char* name) {
     if (status.is_char_device) return;
     request_bell();
     confirm("\"%s\" already exists; overwrite it? ", name);
+}
+
+const char* couldnt_message(const char* verb, const char* name) {
+    return format_static("Couldn't %s \"%s\".", verb, name);
 }
 
 }  // namespace wenx

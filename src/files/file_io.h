@@ -92,4 +92,8 @@ void write_region_to_file(int append);
 // refused at once with "Couldn't create \"%s\".".
 void confirm_file_overwrite(const char* name);
 
+// "Couldn't %s \"%s\"." formatted into the formatter's static buffer: the
+// text of every failure to open, create or read a file by name.
+const char* couldnt_message(const char* verb, const char* name);
+
 }  // namespace wenx

@@ -23,7 +23,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

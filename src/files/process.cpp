@@ -552,4 +552,12 @@ void cmd_filter_region() {
     filter_region(current_buffer, command);
 }
 
+void build_argv(const char** out, const char* const* list) {
+    out[0] = list[0];
+    out[1] = base_name(list[0]);
+    int i = 1;
+    for (; list[i]; ++i) out[i + 1] = list[i];
+    out[i + 1] = nullptr;
+}
+
 }  // namespace wenx

@@ -23,7 +23,6 @@
 #pragma once
 
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 
@@ -95,5 +94,10 @@ void shell_command_in_buffer(const char* buffer_name, OutputLookup lookup, const
 void filter_region(Buffer* buffer, const char* command);
 // DOS's switch character.
 char switch_character();
+
+// out receives the path, the path's base name, the remaining items, then null;
+// out needs room for the list's length + 2 pointers.  The child's argument
+// vector as run_command hands it to the platform.
+void build_argv(const char** out, const char* const* list);
 
 }  // namespace wenx

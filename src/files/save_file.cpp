@@ -33,7 +33,6 @@
 #include "store/block_cache.h"
 #include "store/errors.h"
 #include "store/stream.h"
-#include "store/util.h"
 
 namespace wenx {
 

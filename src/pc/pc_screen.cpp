@@ -32,7 +32,6 @@
 #include "platform/terminal.h"
 #include "store/errors.h"
 #include "store/point.h"
-#include "store/util.h"
 #include "terminal/console.h"
 #include "terminal/screen.h"
 

@@ -21,7 +21,6 @@
 #include "store/line_list.h"
 #include "store/marks.h"
 #include "store/point.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -9,7 +9,6 @@
 #include "store/errors.h"
 #include "store/line_list.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -8,7 +8,6 @@
 #include "search/search.h"
 #include "store/errors.h"
 #include "store/point.h"
-#include "store/util.h"
 
 namespace wenx {
 

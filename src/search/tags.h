@@ -14,7 +14,6 @@
 #pragma once
 
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

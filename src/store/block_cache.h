@@ -29,7 +29,6 @@
 
 #include "store/line.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -19,7 +19,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/point.h"
-#include "store/util.h"
 
 namespace wenx {
 

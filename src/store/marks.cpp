@@ -12,7 +12,6 @@
 #include "store/line_list.h"
 #include "store/memory.h"
 #include "store/point.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -12,7 +12,6 @@
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/marks.h"
-#include "store/util.h"
 
 namespace wenx {
 

@@ -14,7 +14,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/console.h"
 
 namespace wenx {

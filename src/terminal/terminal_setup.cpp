@@ -20,7 +20,6 @@
 #include "store/memory.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "terminal/char_insert_delete.h"
 #include "terminal/console.h"
 #include "terminal/screen.h"

@@ -25,7 +25,6 @@
 #include "platform/files.h"
 #include "store/memory.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "support/edit_fixture.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"

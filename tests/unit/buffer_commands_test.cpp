@@ -272,5 +272,9 @@ TEST_F(BufferCommands, ListBuffersMeasuresTheBufferItIsTypedInto) {
     EXPECT_NE(texts[7].find("Buffer list.1  [No file]"), std::string::npos) << texts[7];
 }
 
+TEST(NumberText, Decimal) {
+    EXPECT_STREQ(number_text(-12), "-12");
+}
+
 }  // namespace
 }  // namespace wenx

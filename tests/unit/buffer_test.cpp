@@ -21,7 +21,6 @@
 #include "store/marks.h"
 #include "store/memory.h"
 #include "store/point.h"
-#include "store/util.h"
 #include "support/probes.h"
 #include "support/store_check.h"
 #include "support/temp_dir.h"

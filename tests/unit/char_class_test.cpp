@@ -142,5 +142,18 @@ TEST_F(CharClasses, EightBitBytes) {
     }
 }
 
+TEST(CaseFold, Comparisons) {
+    EXPECT_EQ(casefold_compare("Main", "MAIN"), 0);
+    EXPECT_LT(casefold_compare("a", "b"), 0);
+    EXPECT_EQ(casefold_compare(nullptr, "x"), 1);
+    EXPECT_EQ(casefold_compare("x", nullptr), 1);
+    // The difference is of the characters as they stand.
+    EXPECT_EQ(casefold_compare("ab", "AC"), 'b' - 'C');
+    EXPECT_EQ(casefold_ncompare("DeFiNe", "definitely", 5), 0);
+    EXPECT_NE(casefold_ncompare("define", "DEFINITELY", 6), 0);
+    EXPECT_EQ(casefold_ncompare("ab", "AB", 10), 0);
+    EXPECT_EQ(casefold_ncompare("abc", "xyz", 0), 0);
+}
+
 }  // namespace
 }  // namespace wenx

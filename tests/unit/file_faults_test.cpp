@@ -36,7 +36,6 @@
 #include "store/memory.h"
 #include "store/point.h"
 #include "store/stream.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"

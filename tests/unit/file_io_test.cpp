@@ -31,7 +31,6 @@
 #include "store/marks.h"
 #include "store/point.h"
 #include "store/stream.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/probes.h"
 #include "support/scripted_console.h"
@@ -1074,6 +1073,10 @@ TEST_F(FileCommands, InsertFileAtPoint) {
     EXPECT_EQ(point_at(), std::make_pair(0, 5));
     EXPECT_EQ(test::message_text(), "[Point pushed] 1 lines, 5 characters.");
     EXPECT_EQ(b->modified, 1);
+}
+
+TEST(CouldntMessage, VerbAndQuotedName) {
+    EXPECT_STREQ(couldnt_message("open", "a.c"), "Couldn't open \"a.c\".");
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "store/errors.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"

@@ -22,7 +22,6 @@
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/stream.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/probes.h"
 #include "support/scripted_console.h"

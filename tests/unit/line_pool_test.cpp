@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include "display/message.h"
 #include "platform/memory.h"
+#include "store/errors.h"
 #include "store/memory.h"
-#include "store/util.h"
 #include "support/store_check.h"
 
 namespace wenx {
@@ -207,6 +208,23 @@ TEST_F(LinePool, NoRecordObtainableIsOutOfLines) {
     EXPECT_EQ(line_chunk_list, nullptr);
     EXPECT_EQ(line_free_list, nullptr);
     EXPECT_STORE_SOUND();
+}
+
+TEST(CheckedAlloc, RetriesOnceThenFails) {
+    platform::refuse_allocations(1);
+    void* block = checked_alloc(64);
+    EXPECT_NE(block, nullptr);
+    checked_free(block);
+    platform::refuse_allocations(2);
+    int code = 0;
+    try {
+        checked_alloc(64);
+    } catch (const Unwind& u) {
+        code = u.code;
+    }
+    platform::refuse_allocations(0);
+    EXPECT_EQ(code, unwind_error);
+    EXPECT_STREQ(message_buffer, "[Out of memory] ");
 }
 
 }  // namespace

@@ -29,7 +29,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/session_fixture.h"

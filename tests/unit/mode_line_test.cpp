@@ -14,7 +14,6 @@
 #include "store/buffer.h"
 #include "store/point.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "terminal/screen.h"
@@ -188,6 +187,23 @@ TEST(ModeLinePuts, AppendsWhatFitsAndEndsWithANul) {
     mode_line_puts("defg");
     EXPECT_STREQ(text, "abcde");
     EXPECT_EQ(mode_line_ptr, text + 5);
+}
+
+TEST(TimeString, Pieces) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 7;
+    tm.tm_hour = 9;
+    tm.tm_min = 5;
+    tm.tm_sec = 30;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    char out[32];
+    EXPECT_STREQ(time_string(&t, out, 11, 16), "09:05");
+    EXPECT_STREQ(time_string(&t, nullptr, 0, -1), "Mon Dec  7 09:05:30 2026");
+    EXPECT_STREQ(time_string(&t, out, 0, 24), "Mon Dec  7 09:05:30 2026");
+    EXPECT_EQ(std::string(time_string(&t, out, 0, 25)), "Mon Dec  7 09:05:30 2026\n");
 }
 
 }  // namespace

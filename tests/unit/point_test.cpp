@@ -1,4 +1,5 @@
 // The point, the working line and the line primitives.
+#include "edit/motion.h"
 #include "store/point.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/marks.h"
-#include "store/util.h"
 #include "support/store_check.h"
 
 namespace wenx {

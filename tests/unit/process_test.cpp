@@ -606,5 +606,15 @@ TEST_F(Process, CompileItAsksForACommandThatIsNoMakeCommand) {
     EXPECT_EQ(test::buffer_texts(buffer("echo")), (Lines{"make", ""}));
 }
 
+TEST(BuildArgv, PathThenBaseNameThenItems) {
+    const char* list[] = {"c:/bin/make.exe", "-k", nullptr};
+    const char* out[5];
+    build_argv(out, list);
+    EXPECT_STREQ(out[0], "c:/bin/make.exe");
+    EXPECT_STREQ(out[1], "make.exe");
+    EXPECT_STREQ(out[2], "-k");
+    EXPECT_EQ(out[3], nullptr);
+}
+
 }  // namespace
 }  // namespace wenx

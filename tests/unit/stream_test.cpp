@@ -10,7 +10,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/stream.h"
-#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 

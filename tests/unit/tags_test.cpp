@@ -16,7 +16,6 @@
 #include "files/paths.h"
 #include "store/buffer.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "support/search_fixture.h"
 #include "support/temp_dir.h"
 

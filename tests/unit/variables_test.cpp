@@ -17,7 +17,6 @@
 #include "files/compile_errors.h"
 #include "store/build.h"
 #include "store/errors.h"
-#include "store/util.h"
 #include "support/editor_session.h"
 #include "support/scripted_console.h"
 #include "support/session_fixture.h"

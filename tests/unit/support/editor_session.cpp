@@ -23,7 +23,6 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/point.h"
-#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "terminal/screen.h"

@@ -9,7 +9,6 @@
 #include "store/buffer.h"
 #include "store/memory.h"
 #include "store/text.h"
-#include "store/util.h"
 
 namespace wenx::test {
 

@@ -27,7 +27,6 @@
 #include "store/marks.h"
 #include "store/memory.h"
 #include "store/point.h"
-#include "store/util.h"
 #include "terminal/screen.h"
 
 namespace wenx::test {
