@@ -35,7 +35,6 @@
 #include "store/line_pool.h"
 #include "store/stream.h"
 #include "store/text.h"
-#include "store/util.h"
 #include "support/scripted_console.h"
 #include "support/store_check.h"
 #include "terminal/console.h"
