@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "store/reports.h"
 #include "store/text.h"
 
 namespace wenx {
@@ -11,9 +12,8 @@ namespace wenx {
 // loop and ends through finish.  Never returns.
 [[noreturn]] int wenx_main(int argc, char** argv);
 
-// Gives the console back, removes the temporary file and ends the process:
-// status 0 after a normal exit, 1 after a fatal end.
-[[noreturn]] void finish(int code);
+// finish, the end of the process, is declared with the store's needs of the
+// layers above (store/reports.h).
 // Run once by the command loop's first, non-nested entry.
 void process_command_line(int argc, char** argv);
 

@@ -19,6 +19,8 @@
 #include <cstddef>
 
 #include "store/format_args.h"
+// terminal_printf, which the store also writes through.
+#include "store/reports.h"
 
 namespace wenx {
 
@@ -49,14 +51,6 @@ const char* format_static_v(const char* fmt, FormatArgs args);
 template <class... A>
 const char* format_static(const char* fmt, const A&... a) {
     return format_static_v(fmt, format_args(a...));
-}
-
-// Straight to the terminal at its cursor: through the terminal stream in the
-// termcap programs, through the video driver's character writer in wenx-pc.
-void terminal_printf_v(const char* fmt, FormatArgs args);
-template <class... A>
-void terminal_printf(const char* fmt, const A&... a) {
-    terminal_printf_v(fmt, format_args(a...));
 }
 
 template <class... A>

@@ -7,6 +7,7 @@
 
 #include "command/init_file.h"
 #include "display/redisplay.h"
+#include "store/reports.h"
 #include "store/text.h"
 
 namespace wenx {
@@ -43,5 +44,32 @@ void message_now_v(const char* fmt, FormatArgs args) {
 }
 
 void request_bell() { bell_pending = 1; }
+
+// The store's reports (store/reports.h) are the message line's own entries.
+void report(const char* text) { message("%s", text); }
+
+void report_append(const char* text) { message_append("%s", text); }
+
+void report_bell() { request_bell(); }
+
+void report_failure_v(const char* fmt, FormatArgs args) {
+    if (fmt) {
+        format_to_buffer(message_buffer, message_buffer_size, fmt, args);
+        message_dirty = 1;
+    }
+    request_bell();
+}
+
+KeptMessageLine::KeptMessageLine() : dirty_(message_dirty), bell_(bell_pending) {
+    static_assert(std::tuple_size_v<decltype(text_)> == message_buffer_size,
+                  "a kept message line holds the whole text");
+    std::memcpy(text_.data(), message_buffer, message_buffer_size);
+}
+
+void KeptMessageLine::put_back() const {
+    std::memcpy(message_buffer, text_.data(), message_buffer_size);
+    message_dirty = dirty_;
+    bell_pending = bell_;
+}
 
 }  // namespace wenx

@@ -20,6 +20,7 @@
 #include "store/build.h"
 #include "store/line_list.h"
 #include "store/point.h"
+#include "store/reports.h"
 #include "store/stream.h"
 #include "terminal/screen.h"
 #if !WENX_PC
@@ -29,6 +30,9 @@
 namespace wenx {
 
 int mode_line_dirty = 0;
+
+// The store's word that the mode line is out of date (store/reports.h).
+void mode_line_changed() { mode_line_dirty = 1; }
 int typeahead_seen = 0;
 int scroll_all_lines = 0;
 

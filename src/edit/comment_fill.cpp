@@ -18,6 +18,7 @@
 #include "edit/fill.h"
 #include "edit/insert.h"
 #include "edit/kill_ring.h"
+#include "edit/mark_commands.h"
 #include "edit/motion.h"
 #include "search/search.h"
 #include "store/buffer.h"

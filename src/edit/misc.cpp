@@ -19,6 +19,7 @@
 #include "edit/fill.h"
 #include "edit/insert.h"
 #include "edit/kill_ring.h"
+#include "edit/mark_commands.h"
 #include "edit/motion.h"
 #include "files/file_io.h"
 #include "store/block_cache.h"

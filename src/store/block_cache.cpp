@@ -7,9 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "command/startup.h"
-#include "display/format.h"
-#include "display/message.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -19,6 +16,7 @@
 #include "store/errors.h"
 #include "store/memory.h"
 #include "store/point.h"
+#include "store/reports.h"
 #include "store/stream.h"
 #include "store/text.h"
 
@@ -133,9 +131,7 @@ CacheBlock* choose_victim(int dirty) {
     CacheBlock* b = cache_lru_head;
     if (!b->dirty) return b;
     // The message line as it was, for a reader whose access goes on.
-    char message[message_buffer_size];
-    std::memcpy(message, message_buffer, sizeof message);
-    int was_dirty = message_dirty, bell = bell_pending;
+    KeptMessageLine kept;
     try {
         // One burst writes every dirty block, so the evictions that follow
         // find clean victims until blocks are written into again.
@@ -143,9 +139,7 @@ CacheBlock* choose_victim(int dirty) {
     } catch (const Unwind&) {
         CacheBlock* clean = dirty ? nullptr : least_recent_clean_block();
         if (!clean) throw;
-        std::memcpy(message_buffer, message, sizeof message);
-        message_dirty = was_dirty;
-        bell_pending = bell;
+        kept.put_back();
         return clean;
     }
     return b;
@@ -304,7 +298,9 @@ void create_tmp_file() {
     char name[path_storage_size];
     std::size_t dir_length = std::strlen(tmp_file_pathname);
     if (dir_length + 1 + std::strlen(tmp_file_template) >= sizeof name) cannot_create();
-    format_into(name, "%s/%s", tmp_file_pathname, tmp_file_template);
+    std::memcpy(name, tmp_file_pathname, dir_length);
+    name[dir_length] = '/';
+    std::strcpy(name + dir_length + 1, tmp_file_template);
 
     // Chosen and created in one step, mode 0600, close-on-exec.
     int handle = platform::dos_make_temp(name);
@@ -474,13 +470,13 @@ int read_line_to_tmp(Line* line, Stream* stream) {
     switch (how) {
         case too_long:
             tmp_read_incomplete = 1;
-            message_append(" [Line too long]");
-            request_bell();
+            report_append(" [Line too long]");
+            report_bell();
             return -1;
         case end_of_file:
             // A read that failed is no end of the file.
             if (stored > 0 && !(stream->flags & stream_flag_error))
-                message_append(" [Incomplete last line]");
+                report_append(" [Incomplete last line]");
             return -1;
         case complete:
             break;

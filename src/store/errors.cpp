@@ -3,18 +3,14 @@
 // and unwind to the innermost catcher.
 #include "store/errors.h"
 
-#include "display/message.h"
+#include "store/reports.h"
 
 namespace wenx {
 
 namespace {
 
 [[noreturn]] void unwind_with(int code, const char* fmt, FormatArgs args) {
-    if (fmt) {
-        format_to_buffer(message_buffer, message_buffer_size, fmt, args);
-        message_dirty = 1;
-    }
-    request_bell();
+    report_failure_v(fmt, args);
     throw Unwind{code};
 }
 
@@ -39,9 +35,7 @@ int unwind_code_of(std::exception_ptr e) {
     } catch (const Unwind& u) {
         return u.code;
     } catch (const std::bad_alloc&) {
-        format_to_buffer(message_buffer, message_buffer_size, "[Out of memory] ", {});
-        message_dirty = 1;
-        request_bell();
+        report_failure_v("[Out of memory] ", {});
         return unwind_error;
     }
 }

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <new>
 
-#include "command/numeric_arg.h"
-#include "display/message.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/line_list.h"
 #include "store/memory.h"
 #include "store/point.h"
+#include "store/reports.h"
 
 namespace wenx {
 
@@ -21,10 +20,6 @@ namespace {
 
 // Set on the marks that fix_marks_on_delete has noted and not yet moved.
 constexpr unsigned char mark_noted = 0x80;
-
-int ring_float_flag() {
-    return marks_should_float ? 1 : 0;
-}
 
 // A mark still on a leaving line goes where the deleted text began.  The
 // deletions of text fix their marks before the lines go (fix_marks_on_delete
@@ -39,6 +34,10 @@ void marks_lose_lines(Buffer* buffer, Position survivor) {
 LineHolder mark_lines_holder(marks_lose_lines, nullptr);
 
 }  // namespace
+
+int ring_float_flag() {
+    return marks_should_float ? 1 : 0;
+}
 
 Mark* make_mark(Line* line, int char_index, int floats) {
     Mark* mark = new (checked_alloc(sizeof(Mark))) Mark;
@@ -77,7 +76,7 @@ void push_mark(Line* line, int char_index) {
         slot = make_mark(line, char_index, ring_float_flag());
     else
         set_mark_position(slot, line, char_index);
-    message("[Point pushed]");
+    report("[Point pushed]");
 }
 
 void push_mark_at_point() {
@@ -92,39 +91,6 @@ Mark* current_mark() {
 
 void go_to_mark(const Mark* mark) {
     if (mark) set_point(mark->line, mark->char_index);
-}
-
-void cmd_exchange_point_and_mark() {
-    Mark* mark = current_mark();
-    Line* line = current_buffer->line;
-    int index = current_buffer->char_index;
-    go_to_mark(mark);
-    set_mark_position(mark, line, index);
-}
-
-void cmd_pop_mark() {
-    Buffer* b = current_buffer;
-    int i = b->ring_index;
-    if (!b->mark_ring[i]) return;
-    if (b->mark_ring[(i + 1) & 7]) {
-        cmd_exchange_point_and_mark();
-    } else {
-        int empty = (i - 1) & 7;
-        while (b->mark_ring[empty]) empty = (empty - 1) & 7;
-        b->mark_ring[empty] = make_mark(b->line, b->char_index, ring_float_flag());
-        Mark* popped = b->mark_ring[i];
-        go_to_mark(popped);
-        b->mark_ring[i] = nullptr;
-        delete_mark(popped);
-    }
-    b->ring_index = static_cast<unsigned char>((i - 1) & 7);
-}
-
-void cmd_set_mark() {
-    if (is_an_arg())
-        cmd_pop_mark();
-    else
-        push_mark_at_point();
 }
 
 void fix_marks_on_insert(const Line* line1, int char1, Line* line2, int char2) {

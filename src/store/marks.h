@@ -36,6 +36,8 @@ inline constexpr int mark_index_limit = line_buffer_size - 2;
 
 // The variable `marks-should-float`: the float flag of the ring's marks.
 extern int marks_should_float;
+// The float flag a new mark of the ring gets: 1 while marks-should-float is on.
+int ring_float_flag();
 
 // A new mark at the position, floating when floats is 1, at the head of the
 // current buffer's mark list.
@@ -59,10 +61,5 @@ void fix_marks_on_insert(const Line* line1, int char1, Line* line2, int char2);
 // deleted and line1 took over the rest of line2; the lines from line1 to
 // line2 must still be linked.
 void fix_marks_on_delete(Line* line1, int char1, const Line* line2, int char2);
-
-// The commands set-mark, pop-mark and exchange-point-and-mark.
-void cmd_set_mark();
-void cmd_pop_mark();
-void cmd_exchange_point_and_mark();
 
 }  // namespace wenx

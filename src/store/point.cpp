@@ -7,11 +7,11 @@
 #include <cstring>
 #include <utility>
 
-#include "display/redisplay.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/marks.h"
+#include "store/reports.h"
 
 namespace wenx {
 
@@ -151,7 +151,7 @@ void push_mark_if_far(const Line* target) {
 void mark_modified() {
     if (!current_buffer->modified) {
         current_buffer->modified = 1;
-        mode_line_dirty = 1;
+        mode_line_changed();
     }
     line_buffer_changed = 1;
 }
@@ -159,7 +159,7 @@ void mark_modified() {
 void mark_unmodified() {
     if (current_buffer->modified) {
         current_buffer->modified = 0;
-        mode_line_dirty = 1;
+        mode_line_changed();
     }
 }
 

@@ -8,13 +8,11 @@
 
 #include <cstring>
 
-#include "display/format.h"
-#include "display/message.h"
 #include "platform/files.h"
 #include "store/errors.h"
 #include "store/memory.h"
+#include "store/reports.h"
 #include "store/text.h"
-#include "terminal/console.h"
 
 namespace wenx {
 
@@ -199,7 +197,7 @@ int stream_read_line(Stream* stream, char* out, int max, NulByte nul) {
             out[stored] = '\0';
             // A read that failed is no end of the file.
             if (stored > 0 && !(stream->flags & stream_flag_error))
-                message_append(" [Incomplete last line]");
+                report_append(" [Incomplete last line]");
             stream->flags |= stream_flag_eof;
             return -1;
         }
@@ -224,8 +222,8 @@ int stream_read_line(Stream* stream, char* out, int max, NulByte nul) {
         }
         if (stored >= max - 1) {
             out[stored] = '\0';
-            message_append(" [Line too long]");
-            request_bell();
+            report_append(" [Line too long]");
+            report_bell();
             return -1;
         }
         out[stored++] = static_cast<char>(c);

@@ -23,6 +23,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// console_write and console_put_padded, the two the stream layer writes
+// through, are declared with the store's other needs of the layers above.
+#include "store/reports.h"
+
 namespace wenx {
 
 // On return terminal_columns, terminal_lines, standout_glitch and can_scroll
@@ -51,17 +55,9 @@ void console_idle();
 // Blocks until a key is waiting or timeout_ms has passed, without reading it;
 // true when a key is waiting.  The timed waits (sit_for) sleep here.
 bool console_wait_key(std::int64_t timeout_ms);
-// The writer the stream layer uses for a full buffer: returns the number of
-// bytes written (the firmware console reports 0 for handle 1).
-int console_write(int handle, const void* data, std::size_t n);
 // Hands everything written to the console so far to the terminal now (the
 // firmware console collects its characters until it is asked for a key).
 void console_flush_output();
-// Sends a termcap capability string with the number of lines it affects
-// (tputs); the padded bytes go into the terminal stream.  A string with a
-// delay is flushed to the terminal byte by byte as tputs writes it, so that
-// tputs' pause falls where the string has it.  Nothing for null.
-void console_put_padded(const char* capability, int lines);
 
 // Set while console_idle runs redisplay: console_key_ready answers 0 then.
 extern int idle_redisplay_active;

@@ -1,5 +1,6 @@
 // Marks, the mark ring and its commands, and the marks following insertions
 // and deletions.
+#include "edit/mark_commands.h"
 #include "store/line_list.h"
 #include "store/marks.h"
 
