@@ -15,6 +15,7 @@
 #include "display/typeout.h"
 #include "display/window.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/text.h"
@@ -180,10 +181,10 @@ void cmd_kill_some_buffers() {
                 try {
                     cmd_save_file();
                 } catch (...) {
-                    remembered.switch_back();
+                    switch_back(remembered);
                     throw;
                 }
-                remembered.switch_back();
+                switch_back(remembered);
                 b = offered[i];
                 if (!b) continue;
             }

@@ -17,6 +17,7 @@
 #include "display/typeout.h"
 #include "display/window.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"

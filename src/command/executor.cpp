@@ -6,6 +6,7 @@
 #include "command/command_table.h"
 #include "command/key_reader.h"
 #include "command/macros.h"
+#include "command/numeric_arg.h"
 #include "display/format.h"
 #include "display/message.h"
 #include "display/redisplay.h"
@@ -90,6 +91,18 @@ int wait_key_with_echo(int* shown) {
         console_wait_key(to_next_second > 0 ? to_next_second : 10);
     }
     return getch();
+}
+
+void toggle_minor_mode(int bit) {
+    if (is_an_arg()) {
+        if (arg_value() != 0)
+            current_buffer->minor_modes |= bit;
+        else
+            current_buffer->minor_modes &= ~bit;
+    } else {
+        current_buffer->minor_modes ^= bit;
+    }
+    mode_line_dirty = 1;
 }
 
 }  // namespace wenx

@@ -23,4 +23,7 @@ void show_key_echo();
 // shown first (and *shown set, when given).
 int wait_key_with_echo(int* shown);
 
+// The body of every minor-mode command.
+void toggle_minor_mode(int bit);
+
 }  // namespace wenx

@@ -16,6 +16,7 @@
 #include "display/redisplay.h"
 #include "display/typeout.h"
 #include "display/window.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "search/search.h"
 #include "store/buffer.h"

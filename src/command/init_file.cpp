@@ -18,6 +18,7 @@
 #include "display/message.h"
 #include "edit/char_class.h"
 #include "edit/insert.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "files/paths.h"
 #include "platform/process.h"
@@ -90,11 +91,11 @@ void record_init_error(const char* name, int number, const char* line) {
         insert_string(record.c_str(), 0);
     } catch (...) {
         mark_unmodified();
-        remembered.switch_back();
+        switch_back(remembered);
         throw;
     }
     mark_unmodified();
-    remembered.switch_back();
+    switch_back(remembered);
 }
 
 // Handles one line of a file: a comment, a line of the if syntax, or a

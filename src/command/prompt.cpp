@@ -21,6 +21,7 @@
 #include "edit/char_class.h"
 #include "edit/insert.h"
 #include "edit/kill_ring.h"
+#include "files/buffer_files.h"
 #include "files/dir_scan.h"
 #include "platform/process.h"
 #include "store/block_cache.h"
@@ -269,10 +270,10 @@ void add_minibuf_history(const char* text, int mark_as_start) {
         insert_string(text, 0);
         if (mark_as_start) minibuf_history_line = current_buffer->line;
     } catch (...) {
-        if (Buffer* back = remembered.back()) return_from_minibuf(back);
+        if (Buffer* back = buffer_to_come_back_to(remembered)) return_from_minibuf(back);
         throw;
     }
-    if (Buffer* back = remembered.back()) return_from_minibuf(back);
+    if (Buffer* back = buffer_to_come_back_to(remembered)) return_from_minibuf(back);
 }
 
 void expand_env_vars() {

@@ -21,6 +21,7 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
+#include "files/buffer_files.h"
 #include "files/paths.h"
 #include "platform/directory.h"
 #include "platform/files.h"

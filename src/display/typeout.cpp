@@ -13,6 +13,7 @@
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/insert.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/point.h"
 #include "store/stream.h"

@@ -13,6 +13,7 @@
 
 #include "command/prompt.h"
 #include "display/redisplay.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/line_list.h"
@@ -356,8 +357,51 @@ void windows_lose_buffer(Buffer*) {
     } while (w != first_window);
 }
 
-LineHolder window_lines_holder(windows_lose_lines, windows_lose_buffer);
+// A buffer to be killed: its windows show another buffer, and another is
+// current when it was (the current window's, or the replacement's).
+void windows_leave_buffer(Buffer* killed, Buffer* successor) {
+    const char* replacement = replace_buffer_in_windows(killed, successor);
+    if (current_buffer == killed) {
+        Buffer* next = current_window ? current_window->buffer : nullptr;
+        if (!next || next == killed) next = find_or_create_buffer(nullptr, replacement);
+        switch_to_buffer(next);
+    }
+}
+
+LineHolder window_lines_holder(windows_lose_lines, windows_lose_buffer, windows_leave_buffer);
 
 }  // namespace
+
+namespace {
+
+// The name shown in the windows of a killed buffer when there is nothing
+// better.  The fallback is recognised by this pointer, not by its text: a
+// buffer that happens to be called "Main" is shown like any other.
+const char fallback_buffer_name[] = "Main";
+
+}  // namespace
+
+const char* replace_buffer_in_windows(Buffer* killed, Buffer* successor) {
+    const char* name;
+    if (previous_buffer == killed || !previous_buffer) {
+        previous_buffer = nullptr;
+        name = successor ? successor->name : fallback_buffer_name;
+    } else {
+        name = previous_buffer->name;
+    }
+    bool fallback = name == fallback_buffer_name;
+    // Each window of the killed buffer is found afresh from the first window:
+    // making the fallback runs its auto-execute entries, which may split,
+    // delete or select windows.  The windows dealt with show another buffer
+    // by then, so the windows are still taken in screen order, and a deleted
+    // window's successor is the next one taken.
+    while (Window* w = window_of_buffer(killed)) {
+        if (w->next == w || !fallback)
+            find_or_create_buffer(w, name);
+        else
+            delete_window(w);
+    }
+    return name;
+}
 
 }  // namespace wenx

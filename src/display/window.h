@@ -112,4 +112,10 @@ void pop_to_buffer(const char* name, int clear, int type);
 // number.
 void pop_to_exact_buffer(const char* name, int clear, int type);
 
+// Shows a replacement in every window that shows the killed buffer, or
+// deletes such windows when the replacement is the fallback "Main" and other
+// windows remain, until no window shows it (making "Main" runs commands,
+// which may make, delete or select windows).  Returns the name chosen.
+const char* replace_buffer_in_windows(Buffer* killed, Buffer* successor);
+
 }  // namespace wenx

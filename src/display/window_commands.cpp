@@ -15,6 +15,7 @@
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/line_list.h"

@@ -21,6 +21,7 @@
 #include "edit/insert.h"
 #include "edit/kill_ring.h"
 #include "edit/motion.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "files/save_file.h"
 #include "platform/files.h"

@@ -21,6 +21,7 @@
 #include "edit/kill_ring.h"
 #include "edit/mark_commands.h"
 #include "edit/motion.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
@@ -160,10 +161,10 @@ void save_modified_buffers(int ask_first) {
             mark_unmodified();
         }
     } catch (...) {
-        if (!writing) remembered.switch_back();
+        if (!writing) switch_back(remembered);
         throw;
     }
-    remembered.switch_back();
+    switch_back(remembered);
 }
 
 void cmd_write_modified_files() {

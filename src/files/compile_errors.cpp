@@ -15,6 +15,7 @@
 #include "display/message.h"
 #include "display/window.h"
 #include "edit/motion.h"
+#include "files/buffer_files.h"
 #include "search/regex_compile.h"
 #include "search/search.h"
 #include "store/buffer.h"

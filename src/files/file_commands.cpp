@@ -14,6 +14,7 @@
 #include "command/prompt.h"
 #include "display/message.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "store/buffer.h"
 #include "store/errors.h"

@@ -28,6 +28,7 @@
 #include "edit/insert.h"
 #include "edit/kill_ring.h"
 #include "edit/misc.h"
+#include "files/buffer_files.h"
 #include "files/compile_errors.h"
 #include "files/file_io.h"
 #include "files/paths.h"

@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "display/window.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "files/paths.h"
 #include "platform/files.h"

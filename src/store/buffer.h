@@ -21,7 +21,6 @@
 namespace wenx {
 
 struct Mark;
-struct Window;
 
 enum BufferType : unsigned char { buffer_scratch = 1, buffer_file = 2, buffer_process = 3 };
 
@@ -78,65 +77,29 @@ extern const char* const buffer_type_names[4];
 Buffer* new_buffer();
 Buffer* append_buffer_record();
 void set_buffer_name(Buffer* buffer, const char* name);
-// Lower-cases the name in place and expands it; null for no file.  Runs the
-// auto-execute entries with the buffer current and zeroes the file stamp,
-// then makes the buffer that was current current again (the current window's
-// buffer when the entries killed it).  The entries run commands, which may
-// kill the buffer named: that is "[No such buffer]", so that no caller goes
-// on with it.
-void set_buffer_file_name(Buffer* buffer, char* name);
-// Names the buffer after its file's base name, then "name.1", "name.2", ...
-// until no buffer has the name; "[No file name]" when it has no file.
-void set_buffer_name_from_file(Buffer* buffer);
 void record_file_stamp(Buffer* buffer);
-// The first buffer with exactly that name; else, for a whole decimal number
-// n, the n-th buffer (1 or less: the first); else null.
-Buffer* find_buffer_by_name(const char* name);
 // The first buffer with exactly that name, else null: never by number, for a
 // name that is not the user's choice of a buffer (the first word of a
 // command, say, which may well be a number).
 Buffer* find_buffer_by_exact_name(const char* name);
-// Lower-cases the name in place (the caller sees it) and looks for a buffer
-// visiting its expansion.
-Buffer* find_buffer_by_file(char* name);
-// The buffer visiting the file, made (not read yet) when missing; read now 1
-// reads it at once.  Shown in the window when one is given and the naming of
-// a new buffer has not deleted it.  A made buffer reads its file when it
-// first becomes current, however its making ends; one that the naming's
-// entries kill is "[No such buffer]".
-Buffer* find_file_buffer(Window* window, char* file_name, int read_now);
-// The buffer of that name (or number), made when missing as
-// create_named_buffer makes it; the window as for find_file_buffer.
-Buffer* find_or_create_buffer(Window* window, const char* name);
-// A new buffer of that name, without a file (the auto-execute entries run as
-// for a file name that goes), whatever buffers exist; "[No such buffer]" when
-// the entries kill it.
-Buffer* create_named_buffer(const char* name);
-// Makes the buffer current: stores the working line, loads the buffer's point
-// line, and reads its file when it has not been read.  A buffer not on the
-// list is the complaint "Internal error: (0x%x) is not a valid buffer pointer!".
-void switch_to_buffer(Buffer* buffer);
 // Ignores null.
 void set_previous_buffer(Buffer* buffer);
 // Removes the buffer: its windows show another buffer (or are deleted), the
-// current buffer changes when it was current, and only then are its lines,
-// marks and names freed.
+// current buffer changes when it was current (both through the holders'
+// buffer_going), and only then are its lines, marks and names freed.  When
+// that fails the buffer stays as it was.
 void kill_buffer(Buffer* buffer);
-// Shows a replacement in every window that shows the killed buffer, or
-// deletes such windows when the replacement is the fallback "Main" and other
-// windows remain, until no window shows it (making "Main" runs commands,
-// which may make, delete or select windows).  Returns the name chosen.
-const char* replace_buffer_in_windows(Buffer* killed, Buffer* successor);
+// A record not on the list is the complaint "Internal error: (0x%x) is not a
+// valid buffer pointer!".
+void require_on_buffer_list(const Buffer* buffer);
+// The buffers the lookups see: every buffer but one being killed.
+inline bool seen_by_lookups(const Buffer* buffer) { return !buffer->being_killed; }
 // Empties the buffer to one empty line; modified and the file fields stay.
 void clear_buffer_text(Buffer* buffer);
 // The old block resized to size, or a fresh block (contents not kept).
 char* resize_or_alloc(char* old, int size);
-// The body of every minor-mode command.
-void toggle_minor_mode(int bit);
 // 1 when a File buffer (all: a File or Process buffer) is modified.
 int modified_buffers_exist(int all);
-// The file name as shown to the user, or "[No file]".
-const char* buffer_file_display_name(const Buffer* buffer);
 
 // A buffer held across a call that may run commands (a prompt, a recursive
 // edit, the auto-execute entries of a naming), any of which may kill it.  The
@@ -150,11 +113,6 @@ class HeldBuffer {
     Buffer* get() const { return hold_.buffer(); }
     // The buffer; "[No such buffer]" once it has been killed.
     Buffer* live() const;
-    // The buffer to come back to: this one, or once it has been killed the
-    // current window's buffer, as a prompt does when its asking buffer goes.
-    Buffer* back() const;
-    // Makes back() current.
-    void switch_back() const;
 
   private:
     HeldPosition hold_;

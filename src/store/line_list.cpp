@@ -59,8 +59,13 @@ void move_point_off_leaving(Buffer* buffer, Position survivor) {
 
 }  // namespace
 
-LineHolder::LineHolder(void (*lines)(Buffer*, Position), void (*buffer)(Buffer*))
-    : lines_leaving(lines), buffer_leaving(buffer), lets_go(nullptr), next(holders) {
+LineHolder::LineHolder(void (*lines)(Buffer*, Position), void (*buffer)(Buffer*),
+                       void (*going)(Buffer*, Buffer*))
+    : lines_leaving(lines),
+      buffer_leaving(buffer),
+      lets_go(nullptr),
+      buffer_going(going),
+      next(holders) {
     holders = this;
 }
 
@@ -169,6 +174,11 @@ Line* replace_buffer_lines(Buffer* buffer) {
     Line* fresh = insert_line_after(buffer, nullptr);
     if (fresh->next) unlink_lines_after(buffer, fresh, 0, buffer->last_line);
     return fresh;
+}
+
+void buffer_going(Buffer* buffer, Buffer* successor) {
+    for (LineHolder* h = holders; h; h = h->next)
+        if (h->buffer_going) h->buffer_going(buffer, successor);
 }
 
 void buffer_leaving(Buffer* buffer) {

@@ -40,9 +40,17 @@ struct LineHolder {
     // For a holder that only lets go of the lines that leave, whichever way
     // they go: called on both occasions.  May be null.
     void (*lets_go)();
+    // Before buffer_leaving, while the buffer to be killed is still whole
+    // (unseen by the lookups, and maybe current): a holder that shows the
+    // buffer to the user puts another in its place, and makes another current
+    // when it was (the windows do this, with successor, the buffer after it
+    // in the list, as a candidate).  Unlike the others it may run commands
+    // and fail: the kill is then abandoned and the buffer stays.  May be null.
+    void (*buffer_going)(Buffer* buffer, Buffer* successor) = nullptr;
     LineHolder* next = nullptr;
 
-    LineHolder(void (*lines)(Buffer*, Position), void (*buffer)(Buffer*));
+    LineHolder(void (*lines)(Buffer*, Position), void (*buffer)(Buffer*),
+               void (*going)(Buffer*, Buffer*) = nullptr);
     explicit LineHolder(void (*lets_go)());
     LineHolder(const LineHolder&) = delete;
     LineHolder& operator=(const LineHolder&) = delete;
@@ -73,6 +81,9 @@ void unlink_lines_after(Buffer* buffer, Line* line1, int char1, Line* line2);
 // index 0, and the old lines go back to the pool.  For the current buffer the
 // working line's edits go with its line.
 Line* replace_buffer_lines(Buffer* buffer);
+// Tells the holders that the buffer is to be killed; may fail (see
+// LineHolder::buffer_going).
+void buffer_going(Buffer* buffer, Buffer* successor);
 // Tells the holders that the buffer is being killed (see LineHolder).
 void buffer_leaving(Buffer* buffer);
 

@@ -20,6 +20,7 @@
 #include "command/command_table.h"
 #include "command/macros.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "platform/directory.h"
 #include "platform/files.h"

@@ -19,6 +19,7 @@
 #include "display/message.h"
 #include "display/window.h"
 #include "edit/char_class.h"
+#include "files/buffer_files.h"
 #include "search/regex_compile.h"
 #include "store/buffer.h"
 #include "store/errors.h"

@@ -12,6 +12,7 @@
 #include "display/typeout.h"
 #include "display/window.h"
 #include "edit/insert.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"

@@ -1,6 +1,8 @@
 // Buffers and the buffer list: creation, names and numbers, visiting files,
 // switching, emptying, the minor-mode toggle and killing buffers shown in
 // windows.
+#include "command/executor.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // which must equal that screen after every update.
 #include <gtest/gtest.h>
 
+#include "files/buffer_files.h"
 #include "store/build.h"
 
 #if !WENX_PC

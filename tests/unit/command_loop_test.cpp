@@ -13,6 +13,7 @@
 #include "command/numeric_arg.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "files/buffer_files.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/errors.h"

@@ -4,7 +4,7 @@
 // were deleted, the two windows current-error arranges, the error window's
 // size, and the limits of a message's file name and number.
 #include "command/prompt.h"
-#include "store/util.h"
+#include "files/buffer_files.h"
 #include "files/compile_errors.h"
 
 #include <gtest/gtest.h>

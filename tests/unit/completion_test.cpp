@@ -19,6 +19,7 @@
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/typeout.h"
+#include "files/buffer_files.h"
 #include "files/paths.h"
 #include "store/buffer.h"
 #include "store/point.h"

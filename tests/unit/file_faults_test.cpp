@@ -26,6 +26,7 @@
 #include "command/macros.h"
 #include "display/message.h"
 #include "edit/abbrev.h"
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 #include "files/paths.h"
 #include "platform/faults.h"

@@ -3,6 +3,7 @@
 // backups, links, the overwrite question, and what a failed write leaves
 // behind (a file-size limit, a full device, files and directories the user
 // may not write, a file that was not read whole).
+#include "files/buffer_files.h"
 #include "files/file_io.h"
 
 #include <fcntl.h>

@@ -18,6 +18,7 @@
 #include "command/startup.h"
 #include "display/message.h"
 #include "display/typeout.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/build.h"
 #include "store/errors.h"

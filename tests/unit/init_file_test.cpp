@@ -17,6 +17,7 @@
 #include "command/prompt.h"
 #include "command/variables.h"
 #include "display/message.h"
+#include "files/buffer_files.h"
 #include "files/paths.h"
 #include "search/regex_compile.h"
 #include "store/buffer.h"

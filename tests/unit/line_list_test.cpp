@@ -2,6 +2,7 @@
 // at once, so that no command run before the next redisplay (typeahead, a
 // macro) walks a freed record.  Each case puts a holder on a line, takes the
 // line out the way a command does, and checks where the holder went.
+#include "files/buffer_files.h"
 #include "store/line_list.h"
 
 #include <gtest/gtest.h>

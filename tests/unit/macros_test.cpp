@@ -23,6 +23,7 @@
 #include "command/prompt.h"
 #include "command/variables.h"
 #include "display/message.h"
+#include "files/buffer_files.h"
 #include "platform/memory.h"
 #include "store/buffer.h"
 #include "store/build.h"

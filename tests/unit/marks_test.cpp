@@ -1,6 +1,7 @@
 // Marks, the mark ring and its commands, and the marks following insertions
 // and deletions.
 #include "edit/mark_commands.h"
+#include "files/buffer_files.h"
 #include "store/line_list.h"
 #include "store/marks.h"
 

@@ -15,6 +15,7 @@
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/fill.h"
+#include "files/buffer_files.h"
 #include "store/stream.h"
 #include "support/edit_fixture.h"
 #include "support/probes.h"

@@ -1,5 +1,6 @@
 // The point, the working line and the line primitives.
 #include "edit/motion.h"
+#include "files/buffer_files.h"
 #include "store/point.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // typeout, the failures (no pipe, no shell) and what they put back, the pipe
 // files' safety against names that exist already, filter-region, and
 // compile-it with its saves, its pre-typed prompt and its error list.
+#include "files/buffer_files.h"
 #include "files/process.h"
 
 #include <fcntl.h>

@@ -18,6 +18,7 @@
 #include "display/message.h"
 #include "display/window.h"
 #include "display/window_commands.h"
+#include "files/buffer_files.h"
 #include "files/dir_scan.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"

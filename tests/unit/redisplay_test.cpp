@@ -20,6 +20,7 @@
 #include "display/typeout.h"
 #include "display/window.h"
 #include "edit/insert.h"
+#include "files/buffer_files.h"
 #include "store/block_cache.h"
 #include "store/buffer.h"
 #include "store/build.h"

@@ -3,6 +3,7 @@
 // longer than half the file, a last line without a line end), the split of a
 // candidate line and its failures, and find-tag and find-tag-at-point
 // visiting the definition.
+#include "files/buffer_files.h"
 #include "search/tags.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include "command/prompt.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/build.h"
 #include "store/point.h"

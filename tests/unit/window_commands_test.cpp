@@ -13,6 +13,7 @@
 #include "display/window.h"
 #include "display/window_commands.h"
 #include "command/command_procs.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/errors.h"
 #include "store/point.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/prompt.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/line_list.h"
 #include "store/point.h"

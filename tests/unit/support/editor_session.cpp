@@ -1,4 +1,5 @@
 // The whole editor on the scripted console.
+#include "files/buffer_files.h"
 #include "support/editor_session.h"
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 // The text store's invariant checker and the fixtures' helpers.
+#include "files/buffer_files.h"
 #include "support/store_check.h"
 
 #include <cstring>
