@@ -14,12 +14,10 @@
 #include "command/record.h"
 #include "edit/char_class.h"
 #include "store/buffer.h"
+#include "store/build.h"
 #include "store/errors.h"
 #include "store/stream.h"
-#if WENX_PC
-#include "pc/pc_key_names.h"
-#include "pc/pc_video.h"
-#endif
+#include "terminal/console.h"
 
 namespace wenx {
 
@@ -231,25 +229,23 @@ const char* format_static_v(const char* fmt, FormatArgs args) {
 }
 
 void terminal_printf_v(const char* fmt, FormatArgs args) {
-#if WENX_PC
-    pc_video_put_string(format_static_v(fmt, args));
-#else
-    format_to_stream(terminal_stream, fmt, args);
-#endif
+    if constexpr (pc_build)
+        console_put_text(format_static_v(fmt, args));
+    else
+        format_to_stream(terminal_stream, fmt, args);
 }
 
 void key_name(int key, char* out) {
-#if WENX_PC
-    if (describing_pc_keymap || last_key_was_scan_code) {
-        const char* name = (key >= 0 && key < pc_key_name_count) ? pc_key_names[key] : pc_key_names[0];
-        std::strcpy(out, name);
-        return;
+    if constexpr (pc_build) {
+        if (const char* name = console_key_name(key)) {
+            std::strcpy(out, name);
+            return;
+        }
+        if ((key & 0xFF) == 0xFF) {
+            out[0] = '\0';
+            return;
+        }
     }
-    if ((key & 0xFF) == 0xFF) {
-        out[0] = '\0';
-        return;
-    }
-#endif
     key &= 0xFF;
     if (key == 27) {
         std::strcpy(out, "ESC");

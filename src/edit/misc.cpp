@@ -30,8 +30,8 @@
 #include "store/stream.h"
 #include "store/text.h"
 #if !WENX_PC
+#include "terminal/console.h"
 #include "terminal/screen.h"
-#include "terminal/terminal_caps.h"
 #endif
 
 namespace wenx {
@@ -181,12 +181,9 @@ void cmd_goto_line() {
     int n = arg_value();
 #if !WENX_PC
     if (!is_an_arg() || n <= 0) {
-        if (cap::sp) {
-            // The terminal answers with a cursor position report, which
-            // arrives as keys for ansi-codes.
-            put_pad(cap::sp, 1);
-            return;
-        }
+        // The terminal answers with a cursor position report, which arrives
+        // as keys for ansi-codes.
+        if (console_request_cursor_position()) return;
         n = ask_number("Line: ", 10);
     }
 #else

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "terminal/console.h"
+
 namespace wenx {
 
 int describing_pc_keymap = 0;
@@ -59,5 +61,10 @@ constexpr std::array<const char*, pc_key_name_count> make_names() {
 }  // namespace
 
 constexpr std::array<const char*, pc_key_name_count> pc_key_names = make_names();
+
+const char* console_key_name(int key) {
+    if (!describing_pc_keymap && !last_key_was_scan_code) return nullptr;
+    return key >= 0 && key < pc_key_name_count ? pc_key_names[key] : pc_key_names[0];
+}
 
 }  // namespace wenx

@@ -143,6 +143,10 @@ int console_write(int handle, const void* data, std::size_t n) {
 // There is no termcap in wenx-pc: capability strings send nothing.
 void console_put_padded(const char*, int) {}
 
+bool console_request_cursor_position() { return false; }
+
+void console_put_text(const char* text) { pc_video_put_string(text); }
+
 void terminal_setup() {
     if (ega_requested()) {
         ega_43_line_mode();

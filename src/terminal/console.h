@@ -59,6 +59,19 @@ bool console_wait_key(std::int64_t timeout_ms);
 // firmware console collects its characters until it is asked for a key).
 void console_flush_output();
 
+// Asks the terminal where its cursor is, when its description says how (the
+// termcap string `sp`): the answer, a cursor position report, arrives as keys.
+// false, with nothing sent, for a terminal that cannot be asked; wenx-pc's
+// screen is never asked.
+bool console_request_cursor_position();
+// Writes the text at the cursor straight onto the screen: wenx-pc's video
+// driver's character writer.  The termcap programs write it into the
+// terminal stream.
+void console_put_text(const char* text);
+// The name of a key as the PC keyboard names its scan codes, while a PC
+// keymap is described or when the last key read was a scan code; null
+// otherwise, and always in the termcap programs, whose keys are bytes.
+const char* console_key_name(int key);
 // Set while console_idle runs redisplay: console_key_ready answers 0 then.
 extern int idle_redisplay_active;
 

@@ -18,6 +18,7 @@
 
 #include "store/stream.h"
 #include "terminal/console.h"
+#include "terminal/terminal_caps.h"
 
 namespace wenx {
 
@@ -69,5 +70,15 @@ void console_put_padded(const char* capability, int lines) {
     padded_output = nullptr;
     for (char c : bytes) terminal_put_char(static_cast<unsigned char>(c));
 }
+
+bool console_request_cursor_position() {
+    if (!cap::sp) return false;
+    put_pad(cap::sp, 1);
+    return true;
+}
+
+void console_put_text(const char* text) { terminal_put_string(text); }
+
+const char* console_key_name(int) { return nullptr; }
 
 }  // namespace wenx

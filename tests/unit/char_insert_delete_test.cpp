@@ -4,7 +4,6 @@
 // which must equal that screen after every update.
 #include <gtest/gtest.h>
 
-#include "files/buffer_files.h"
 #include "store/build.h"
 
 #if !WENX_PC
@@ -20,6 +19,7 @@
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/insert.h"
+#include "files/buffer_files.h"
 #include "store/buffer.h"
 #include "store/point.h"
 #include "support/recording_terminal.h"
