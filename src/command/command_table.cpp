@@ -3,10 +3,18 @@
 
 #include <cstring>
 
+#include "command/buffer_commands.h"
+#include "command/command_name.h"
 #include "command/command_procs.h"
 #include "command/executor.h"
+#include "command/init_file.h"
 #include "command/prompt.h"
+#include "command/variables.h"
 #include "display/message.h"
+#include "display/paging.h"
+#include "display/window_commands.h"
+#include "edit/mark_commands.h"
+#include "edit/misc.h"
 
 namespace wenx {
 

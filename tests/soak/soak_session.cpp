@@ -1,4 +1,5 @@
 // One soak session in a process of its own.
+#include "display/paging.h"
 #include "files/buffer_files.h"
 #include "soak_session.h"
 

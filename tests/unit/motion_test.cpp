@@ -1,5 +1,6 @@
 // Motion by characters, lines (with the goal column), words and sentences,
 // and to the ends of lines and of the buffer.
+#include "edit/misc.h"
 #include "edit/motion.h"
 
 #include <gtest/gtest.h>
