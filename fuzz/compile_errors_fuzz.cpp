@@ -16,7 +16,7 @@
 #include "files/compile_errors.h"
 #include "fuzz/support/fuzz_session.h"
 #include "store/buffer.h"
-#include "store/util.h"
+#include "store/text.h"
 
 using namespace wenx;
 

@@ -10,7 +10,7 @@
 
 #include "command/startup.h"
 #include "fuzz/support/fuzz_session.h"
-#include "store/util.h"
+#include "store/text.h"
 #include "support/editor_session.h"
 
 using namespace wenx;

@@ -24,7 +24,8 @@
 #include "command/macros.h"
 #include "fuzz/support/fuzz_session.h"
 #include "store/build.h"
-#include "store/util.h"
+#include "store/memory.h"
+#include "store/text.h"
 #include "support/editor_session.h"
 
 using namespace wenx;

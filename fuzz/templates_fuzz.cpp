@@ -20,7 +20,7 @@
 #include "fuzz/support/fuzz_session.h"
 #include "store/buffer.h"
 #include "store/point.h"
-#include "store/util.h"
+#include "store/text.h"
 
 using namespace wenx;
 

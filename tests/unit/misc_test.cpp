@@ -11,7 +11,6 @@
 #include "command/command_procs.h"
 #include "command/command_table.h"
 #include "command/prompt.h"
-#include "store/util.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "edit/fill.h"
