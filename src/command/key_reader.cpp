@@ -147,7 +147,8 @@ void sit_for(int count) {
     redisplay();
     if constexpr (pc_build) {
         bool midnight = false;
-        std::uint32_t deadline = platform::bios_ticks(&midnight) + static_cast<std::uint32_t>(count);
+        std::uint32_t deadline =
+            platform::bios_ticks(&midnight) + static_cast<std::uint32_t>(count);
         for (;;) {
             typeahead_seen = input_pending();
             if (typeahead_seen) return;

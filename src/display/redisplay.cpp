@@ -33,6 +33,7 @@ int mode_line_dirty = 0;
 
 // The store's word that the mode line is out of date (store/reports.h).
 void mode_line_changed() { mode_line_dirty = 1; }
+
 int typeahead_seen = 0;
 int scroll_all_lines = 0;
 

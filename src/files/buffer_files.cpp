@@ -109,7 +109,8 @@ Buffer* find_buffer_by_file(char* name) {
     char expanded[path_storage_size];
     expand_file_name(name, expanded);
     for (Buffer* b = buffer_list; b; b = b->next)
-        if (seen_by_lookups(b) && b->file_name && std::strcmp(b->file_name, expanded) == 0) return b;
+        if (seen_by_lookups(b) && b->file_name && std::strcmp(b->file_name, expanded) == 0)
+            return b;
     return nullptr;
 }
 

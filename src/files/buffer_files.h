@@ -27,7 +27,8 @@ void set_buffer_file_name(Buffer* buffer, char* name);
 void set_buffer_name_from_file(Buffer* buffer);
 
 // The first buffer with exactly that name; else, for a whole decimal number
-// n, the n-th buffer (1 or less: the first); else null.
+// n, the n-th buffer (1 or less: the first); else null.  The number is read
+// as the variables read numbers, digits by the class table.
 Buffer* find_buffer_by_name(const char* name);
 
 // Lower-cases the name in place (the caller sees it) and looks for a buffer
@@ -53,7 +54,6 @@ void switch_to_buffer(Buffer* buffer);
 
 // The file name as shown to the user, or "[No file]".
 const char* buffer_file_display_name(const Buffer* buffer);
-
 
 // The buffer to come back to: the held one, or once it has been killed the
 // current window's buffer, as a prompt does when its asking buffer goes.

@@ -1,7 +1,8 @@
-// Buffers and the buffer list: creation, naming, the lookups by name, number
-// and file, switching the current buffer, killing a buffer with the repair
-// of everything that holds it, and the minor-mode toggle.  See buffer.h for
-// the invariants kept here.
+// Buffers and the buffer list: creation, naming, the lookup by exact name,
+// and killing a buffer with the repair of everything that holds it, told
+// through the line holders.  What reaches above the store (file names, the
+// auto-execute entries, windows, reading a file on a switch) is in
+// files/buffer_files.  See buffer.h for the invariants kept here.
 #include "store/buffer.h"
 
 #include <cstdint>

@@ -33,11 +33,11 @@ void mode_line_changed();
 // bell), kept aside for a failure the store recovers from: put back, the
 // failure leaves no trace on the screen.
 class KeptMessageLine {
-public:
+  public:
     KeptMessageLine();
     void put_back() const;
 
-private:
+  private:
     std::array<char, 128> text_;
     int dirty_;
     int bell_;
