@@ -2,9 +2,10 @@
 //
 // The store lies below the message line, the mode line and the console, and
 // includes none of them.  These are the few entries it needs of them, with the
-// store's contract; their owners give the bodies (the message line and the
-// mode line in src/display, the console in each program's console bodies).
-// None of them unwinds.
+// store's contract; their owners give the bodies (the message line, the mode
+// line and the formatter in src/display, finish in start-up, the console in
+// each program's console bodies).  The reports and the kept message line
+// never unwind.
 #pragma once
 
 #include <array>
@@ -38,6 +39,7 @@ class KeptMessageLine {
     void put_back() const;
 
   private:
+    // The message line's size; its owner checks that the two agree.
     std::array<char, 128> text_;
     int dirty_;
     int bell_;
