@@ -1,12 +1,15 @@
 // The text store's invariant checker and the fixtures' helpers.
-#include "files/buffer_files.h"
 #include "support/store_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "command/numeric_arg.h"
 #include "command/prompt.h"
@@ -17,6 +20,7 @@
 #include "edit/insert.h"
 #include "edit/kill_ring.h"
 #include "edit/paragraph.h"
+#include "files/buffer_files.h"
 #include "files/compile_errors.h"
 #include "platform/faults.h"
 #include "platform/memory.h"
@@ -50,10 +54,24 @@ int pool_free_records() {
     return n;
 }
 
-bool in_some_chunk(const Line* line) {
+// The pool's chunks as address ranges in order, taken when a check starts
+// (the chunks do not change while it runs): a buffer of many lines has many
+// chunks, and every line is looked up.
+std::vector<std::pair<const Line*, const Line*>> chunk_ranges;
+
+void take_chunk_ranges() {
+    chunk_ranges.clear();
     for (const LineChunk* c = line_chunk_list; c; c = c->next)
-        if (line >= c->records && line < c->records + c->count) return true;
-    return false;
+        chunk_ranges.emplace_back(c->records, c->records + c->count);
+    std::sort(chunk_ranges.begin(), chunk_ranges.end());
+}
+
+bool in_some_chunk(const Line* line) {
+    auto after = std::upper_bound(chunk_ranges.begin(), chunk_ranges.end(), line,
+                                  [](const Line* l, const auto& range) { return std::less<>()(l, range.first); });
+    if (after == chunk_ranges.begin()) return false;
+    const auto& range = *(after - 1);
+    return !std::less<>()(line, range.first) && std::less<>()(line, range.second);
 }
 
 void free_all_windows() {
@@ -155,6 +173,7 @@ void reset_store() {
 
 std::string check_store(const StoreCheck& options) {
     std::ostringstream out;
+    take_chunk_ranges();
     std::set<const Line*> seen;
 
     // Buffers, their lines and marks.
