@@ -52,11 +52,10 @@ std::string expanded(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::reset_editor();
-    if (size == 0) return 0;
-    int flags = data[0];
-    std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    fuzz::TwoTexts texts = fuzz::split_at_nul(rest);
+    fuzz::FlaggedInput input = fuzz::start_flagged_input(data, size);
+    if (input.empty) return 0;
+    int flags = input.flags;
+    fuzz::TwoTexts texts = fuzz::split_at_nul(input.text);
     std::string value = texts.first;
     std::string text = texts.second;
     ::setenv("FZ", value.c_str(), 1);

@@ -68,10 +68,10 @@ int run_line(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::reset_editor();
-    if (size == 0) return 0;
-    int flags = data[0];
-    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    fuzz::FlaggedInput input = fuzz::start_flagged_input(data, size);
+    if (input.empty) return 0;
+    int flags = input.flags;
+    std::string bytes = input.text;
     fuzz::write_work_file("in.txt", bytes);
     files_should_end_with_newline = flags & 1 ? 0 : 1;
 

@@ -16,10 +16,10 @@
 using namespace wenx;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::reset_editor();
-    if (size == 0) return 0;
-    int flags = data[0];
-    fuzz::write_work_file("cmds.doc", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    fuzz::FlaggedInput input = fuzz::start_flagged_input(data, size);
+    if (input.empty) return 0;
+    int flags = input.flags;
+    fuzz::write_work_file("cmds.doc", input.text);
     copy_string_n(command_doc_file, "cmds.doc", path_storage_size - 1);
     static const char* const asked[] = {
         "describe-command\rforward-word\r",  "describe-command\rdate\r",

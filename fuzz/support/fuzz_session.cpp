@@ -167,6 +167,12 @@ void guard_programs() {
 
 }  // namespace
 
+FlaggedInput start_flagged_input(const std::uint8_t* data, std::size_t size) {
+    reset_editor();
+    if (size == 0) return {};
+    return {false, data[0], std::string(reinterpret_cast<const char*>(data + 1), size - 1)};
+}
+
 TwoTexts split_at_nul(const std::string& text) {
     std::size_t nul = text.find('\0');
     if (nul == std::string::npos) return {text, ""};

@@ -44,6 +44,15 @@ enum class Keyboard {
 // The first call sets the fence and the editor up.
 void reset_editor();
 
+// An input of a flags byte and a text: the editor reset for it, its first
+// byte and the rest.  An empty input has no flags and is skipped.
+struct FlaggedInput {
+    bool empty = true;
+    int flags = 0;
+    std::string text;
+};
+FlaggedInput start_flagged_input(const std::uint8_t* data, std::size_t size);
+
 // An input of two texts: what stands before its first NUL, and what follows
 // it (empty when there is no NUL).
 struct TwoTexts {
