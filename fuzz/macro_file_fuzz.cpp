@@ -84,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // name written before it.
     for (const Macro* m = macro_list; m; m = m->next)
         if (m != &kbd_macro && !reads_back(m)) expected.erase(std::string(m->name).substr(0, std::strcspn(m->name, " ")));
+    // The input may have bound the keys of the file's name to other commands.
+    fuzz::restore_keymaps();
     fuzz::run_guarded(fuzz::Keyboard::forbidden,
                       [] { test::run_init_line("write-macros-to-file written.rc"); });
     while (kbd_macro.next) delete_macro_record(kbd_macro.next);

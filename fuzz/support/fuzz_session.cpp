@@ -167,6 +167,10 @@ void guard_programs() {
 
 }  // namespace
 
+void restore_keymaps() {
+    for (int i = 0; i < 4; ++i) *keymaps[i] = default_keymaps[i];
+}
+
 FlaggedInput start_flagged_input(const std::uint8_t* data, std::size_t size) {
     reset_editor();
     if (size == 0) return {};
@@ -201,7 +205,7 @@ void reset_editor() {
     replacement_string[0] = '\0';
     empty_work();
     test::enter_directory(root + "/work");
-    for (int i = 0; i < 4; ++i) *keymaps[i] = default_keymaps[i];
+    restore_keymaps();
     test::start_editor(false);
     guard_programs();
 }

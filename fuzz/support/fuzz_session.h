@@ -44,6 +44,10 @@ enum class Keyboard {
 // The first call sets the fence and the editor up.
 void reset_editor();
 
+// Puts back the keymaps as they were at start-up (part of the reset), for a
+// target that types at a prompt after its input has run.
+void restore_keymaps();
+
 // An input of a flags byte and a text: the editor reset for it, its first
 // byte and the rest.  An empty input has no flags and is skipped.
 struct FlaggedInput {
