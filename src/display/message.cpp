@@ -61,8 +61,6 @@ void report_failure_v(const char* fmt, FormatArgs args) {
 }
 
 KeptMessageLine::KeptMessageLine() : dirty_(message_dirty), bell_(bell_pending) {
-    static_assert(std::tuple_size_v<decltype(text_)> == message_buffer_size,
-                  "a kept message line holds the whole text");
     std::memcpy(text_.data(), message_buffer, message_buffer_size);
 }
 

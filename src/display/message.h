@@ -4,10 +4,10 @@
 #pragma once
 
 #include "display/format.h"
+#include "store/reports.h"
 
 namespace wenx {
 
-inline constexpr int message_buffer_size = 128;
 // The text of the message line, at most 127 characters and a NUL.
 extern char message_buffer[message_buffer_size];
 // The message row must be redrawn.

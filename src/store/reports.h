@@ -30,6 +30,9 @@ void report_failure_v(const char* fmt, FormatArgs args);
 // changed.
 void mode_line_changed();
 
+// The size of the message line's text, its NUL included.
+inline constexpr int message_buffer_size = 128;
+
 // The message line as it stands (its text, whether it must be redrawn, the
 // bell), kept aside for a failure the store recovers from: put back, the
 // failure leaves no trace on the screen.
@@ -39,8 +42,7 @@ class KeptMessageLine {
     void put_back() const;
 
   private:
-    // The message line's size; its owner checks that the two agree.
-    std::array<char, 128> text_;
+    std::array<char, message_buffer_size> text_;
     int dirty_;
     int bell_;
 };
